@@ -1,0 +1,80 @@
+#include "engine/log.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+namespace Engine {
+namespace {
+
+struct LogState {
+    bool toStderr = true;
+    std::ofstream file;
+    Log::Sink sink;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+}  // namespace
+
+void Log::Info(std::string_view channel, std::string_view text) { Write(LogLevel::Info, channel, text); }
+void Log::Warning(std::string_view channel, std::string_view text) {
+    Write(LogLevel::Warning, channel, text);
+}
+void Log::Error(std::string_view channel, std::string_view text) { Write(LogLevel::Error, channel, text); }
+
+void Log::Write(LogLevel level, std::string_view channel, std::string_view text) {
+    LogState& state = State();
+    if (state.sink) state.sink(level, channel, text);
+    if (!state.toStderr && !state.file.is_open()) return;
+    std::string line;
+    line.reserve(channel.size() + text.size() + 4);
+    line += '[';
+    line += channel;
+    line += "] ";
+    line += text;
+    line += '\n';
+    if (state.toStderr) std::fwrite(line.data(), 1, line.size(), stderr);
+    if (state.file.is_open()) state.file.write(line.data(), static_cast<std::streamsize>(line.size())).flush();
+}
+
+bool Log::SetFile(const std::string& path) {
+    LogState& state = State();
+    if (path.empty()) {
+        state.file.close();
+        return true;
+    }
+    std::ofstream next(path, std::ios::app);
+    if (!next) return false;
+    state.file = std::move(next);
+    return true;
+}
+
+void Log::SetStderr(bool on) { State().toStderr = on; }
+
+void Log::SetSink(Sink sink) { State().sink = std::move(sink); }
+
+LogCapture::LogCapture() {
+    previous = std::move(State().sink);
+    State().sink = [this](LogLevel, std::string_view, std::string_view text) {
+        lines.emplace_back(text);
+    };
+    Log::SetStderr(false);
+}
+
+LogCapture::~LogCapture() {
+    State().sink = std::move(previous);
+    Log::SetStderr(true);
+}
+
+bool LogCapture::Contains(std::string_view text) const {
+    for (const std::string& line : lines) {
+        if (line == text) return true;
+    }
+    return false;
+}
+
+}  // namespace Engine
