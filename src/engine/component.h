@@ -1,0 +1,149 @@
+// Components: the behaviour attached to scene objects, with their lifecycle, their timed
+// routines and delayed calls, and the pointer and drag handler interfaces.
+//
+// Lifecycle, in order, once each unless said otherwise:
+//   Awake      when the component exists and its object is first active in the hierarchy
+//              (for a template: after the whole template is built and its fields and
+//              references are set);
+//   Start      before the component's first Update, at the start of a frame;
+//   Update     every frame while enabled and its object is active in the hierarchy;
+//   OnDestroy  when its object is destroyed at the end of a frame (only if Awake ran).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "engine/math.h"
+#include "engine/ref.h"
+
+namespace Engine {
+
+class Camera;
+class RectTransform;
+class SceneObject;
+class TypeInfo;
+class World;
+
+// The argument of a method called by name: none, or one string, int, float or bool.
+using MethodArg = std::variant<std::monostate, std::string, int, float, bool>;
+
+// A timed routine: waits firstDelay seconds of game time, then runs step; step returns the
+// seconds to wait before it runs again, or nothing when the routine is over.
+struct Routine {
+    float firstDelay = 0;
+    std::function<std::optional<float>()> step;
+
+    // Waits the delay, then calls fn once.
+    static Routine After(float seconds, std::function<void()> fn);
+};
+
+using RoutineId = unsigned long long;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    SceneObject& Owner() const { return *owner; }
+    RectTransform& Rect() const;
+    World& GetWorld() const;
+    // The registered type (null for a type that was never registered).
+    const TypeInfo* Type() const { return type; }
+
+    bool IsEnabled() const { return enabled; }
+    void SetEnabled(bool on) { enabled = on; }
+    // Enabled and on an object that is active in the hierarchy: what events and updates ask.
+    bool IsActiveAndEnabled() const;
+
+    // Called once when the component comes to life (see the lifecycle above).
+    virtual void Awake() {}
+    // Called once, at the start of the frame before its first Update.
+    virtual void Start() {}
+    // Called every frame while active and enabled; deltaTime is the frame's game time.
+    virtual void Update(float /*deltaTime*/) {}
+    // Called when the component's object is destroyed; must not touch other objects'
+    // lifetimes beyond asking for Destroy.
+    virtual void OnDestroy() {}
+
+    // Timed routines owned by this component. They run during the frame's routine phase,
+    // only while the component lives; a routine of a component on an inactive object waits.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+    // Calls a method registered for this component's type by name, after delay seconds
+    // (and then every rate seconds for InvokeRepeating). An unknown name logs a line.
+    void Invoke(std::string_view method, float delay);
+    void InvokeRepeating(std::string_view method, float delay, float rate);
+    void CancelInvoke();  // every pending call of this component
+    void CancelInvoke(std::string_view method);
+    bool IsInvoking(std::string_view method) const;
+
+    // Calls a registered method now; false (and a log line) when the type has none of that
+    // name or the argument does not fit.
+    bool CallMethod(std::string_view method, const MethodArg& arg = {});
+
+private:
+    friend class SceneObject;
+    friend class World;
+    friend class TypeRegistry;
+    SceneObject* owner = nullptr;
+    const TypeInfo* type = nullptr;
+    bool enabled = true;
+    bool awakened = false;
+    bool started = false;
+};
+
+// What a pointer or drag event carries.
+struct PointerEventData {
+    int pointerId = 0;
+    Vec2 position;       // current screen position, canvas pixels, y up
+    Vec2 pressPosition;  // where the press began
+    Vec2 delta;          // movement since the previous event
+    // The camera that saw the press; null for the screen-space canvas (screen = world).
+    const Camera* pressEventCamera = nullptr;
+    Ref<SceneObject> pointerPress;  // the object whose handler took the press
+    Ref<SceneObject> pointerDrag;   // the object whose handler takes the drag
+    bool dragging = false;
+};
+
+// Pointer and drag handlers. The event system calls the first handler of the right kind on
+// the hit object or its nearest ancestor; disabled components and inactive objects get none.
+class IPointerDownHandler {
+public:
+    virtual ~IPointerDownHandler() = default;
+    virtual void OnPointerDown(PointerEventData& event) = 0;
+};
+// Sent to the object that took the press, wherever the pointer is released.
+class IPointerUpHandler {
+public:
+    virtual ~IPointerUpHandler() = default;
+    virtual void OnPointerUp(PointerEventData& event) = 0;
+};
+// Sent after up, only when the release lands on the object that took the press and no drag
+// began.
+class IPointerClickHandler {
+public:
+    virtual ~IPointerClickHandler() = default;
+    virtual void OnPointerClick(PointerEventData& event) = 0;
+};
+class IBeginDragHandler {
+public:
+    virtual ~IBeginDragHandler() = default;
+    virtual void OnBeginDrag(PointerEventData& event) = 0;
+};
+class IDragHandler {
+public:
+    virtual ~IDragHandler() = default;
+    virtual void OnDrag(PointerEventData& event) = 0;
+};
+class IEndDragHandler {
+public:
+    virtual ~IEndDragHandler() = default;
+    virtual void OnEndDrag(PointerEventData& event) = 0;
+};
+
+}  // namespace Engine

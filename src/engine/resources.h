@@ -1,0 +1,84 @@
+// Resources: everything authored lives under one content root and is reached by resource
+// path ("Prefab/Level/Level_7", "Help/Pic/L_7"). Paths are confined to the root: "..",
+// absolute paths, backslashes, NUL bytes and symlinks leading out of the root are refused
+// with a log line. Loaded assets are cached by path for the life of the Resources, so the
+// handles below stay valid as long as it does.
+//
+// A path names a file without its extension; each kind tries its own extensions in order:
+//   templates ".json"; sprites ".svg", ".png"; fonts ".ttf", ".otf"; audio clips ".ogg",
+//   ".wav"; data assets the path as given, then ".ord", ".bytes", ".txt", ".json".
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace Engine {
+
+// A picture. The front end loads the file and keeps its texture in rendererData.
+struct Sprite {
+    std::string path;             // resource path as asked
+    std::filesystem::path file;   // resolved file under the content root
+    Vec2 size;                    // natural size in pixels; 0 until the front end knows it
+    mutable std::shared_ptr<void> rendererData;
+};
+
+struct Font {
+    std::string path;
+    std::filesystem::path file;
+    mutable std::shared_ptr<void> rendererData;
+};
+
+struct AudioClip {
+    std::string path;
+    std::filesystem::path file;
+    float length = 0;  // seconds; 0 when unknown
+    mutable std::shared_ptr<void> playerData;
+};
+
+// Bytes of a file: level scripts, the localisation table, text.
+struct DataAsset {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    std::string_view Text() const {
+        return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+    }
+};
+
+class Resources {
+public:
+    explicit Resources(std::filesystem::path contentRoot = {});
+    ~Resources();
+
+    const std::filesystem::path& Root() const { return root; }
+    void SetRoot(std::filesystem::path contentRoot);  // clears the caches
+
+    // The file a resource path names, if it is inside the root and exists. Refusals are
+    // logged on channel "resources".
+    std::optional<std::filesystem::path> Resolve(std::string_view path,
+                                                 const std::vector<std::string_view>& extensions) const;
+
+    // Null (with a log line) when missing or refused.
+    const Sprite* LoadSprite(std::string_view path);
+    const Font* LoadFont(std::string_view path);
+    const AudioClip* LoadAudioClip(std::string_view path);
+    const DataAsset* LoadData(std::string_view path);
+    // Registers an in-memory asset under a path (tests, generated content).
+    const DataAsset& AddData(std::string path, std::vector<std::uint8_t> bytes);
+
+private:
+    std::filesystem::path root;
+    std::unordered_map<std::string, std::unique_ptr<Sprite>> sprites;
+    std::unordered_map<std::string, std::unique_ptr<Font>> fonts;
+    std::unordered_map<std::string, std::unique_ptr<AudioClip>> clips;
+    std::unordered_map<std::string, std::unique_ptr<DataAsset>> data;
+};
+
+}  // namespace Engine

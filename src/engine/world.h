@@ -1,0 +1,93 @@
+// The world: the root of everything live, and its frame.
+//
+// One frame (Step):
+//   1. input: queued pointer events are hit-tested and dispatched;
+//   2. pending starts: Start of every component that has not started yet;
+//   3. updates: Update of every active and enabled component, depth-first in sibling order;
+//   4. due timed routines and delayed calls, in the order they fell due;
+//   5. animators and particles advance (animation events call methods by name);
+//   6. deferred destruction: OnDestroy, then the objects go and their Refs read null.
+// Drawing is the front end's, after Step, reading the tree as it then stands.
+// Time is game time: a headless run steps it by a fixed amount, so runs repeat exactly.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/event_system.h"
+#include "engine/resources.h"
+#include "engine/scene_object.h"
+#include "engine/templates.h"
+
+namespace Engine {
+
+class AudioOutput;
+
+// A view onto the canvas. The canvas is drawn in screen space, so a null camera means
+// screen = world; a camera maps screen points through its own transform.
+class Camera {
+public:
+    Affine screenToWorld;
+};
+
+class World {
+public:
+    // The canvas has a fixed reference size; the root object spans it.
+    static constexpr Vec2 ReferenceSize{1080, 1920};
+
+    explicit World(std::filesystem::path contentRoot = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    SceneObject& Root() { return *root; }
+    Resources& GetResources() { return resources; }
+    Templates& GetTemplates() { return templates; }
+    EventSystem& Events() { return events; }
+
+    // The audio output the front end provides; a silent one until then.
+    void SetAudioOutput(AudioOutput* output);
+    AudioOutput& Audio();
+
+    // Runs one frame of deltaTime seconds of game time.
+    void Step(float deltaTime);
+    float Time() const { return time; }            // game time at the start of this frame
+    float DeltaTime() const { return deltaTime; }  // of the frame being run
+    long long FrameCount() const { return frameCount; }
+
+    // Instantiates the template at a resource path under parent. Null, with one log line
+    // naming the file and JSON path, when it does not load.
+    SceneObject* Instantiate(std::string_view templatePath, SceneObject& parent);
+    // The same from JSON text (tests, tools); label names it in messages.
+    SceneObject* InstantiateJson(std::string_view json, SceneObject& parent,
+                                 std::string_view label = "inline");
+
+    // True while a walk of the tree is in progress; structural changes then queue.
+    bool IsWalking() const { return walkDepth > 0; }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class EventSystem;
+    friend class Templates;
+    struct Scheduler;
+    class WalkGuard;
+    void FlushQueuedChanges();
+    void DestroyPending();
+
+    Resources resources;
+    Templates templates;
+    EventSystem events;
+    std::unique_ptr<SceneObject> root;
+    std::unique_ptr<Scheduler> scheduler;
+    std::unique_ptr<AudioOutput> silentAudio;
+    AudioOutput* audio = nullptr;
+    float time = 0;
+    float deltaTime = 0;
+    long long frameCount = 0;
+    int walkDepth = 0;
+};
+
+}  // namespace Engine
