@@ -1,0 +1,13 @@
+// Registration of the element and puzzler bases and the element kinds with the engine's
+// type registry.
+#pragma once
+
+namespace Puzzle {
+namespace Elements {
+
+// Registers Element, Puzzler, Cell, Dropper, Clicker, Mover, Dragable, Rotator and the UI
+// utilities' component types; safe to call more than once.
+void RegisterElementTypes();
+
+}  // namespace Elements
+}  // namespace Puzzle
