@@ -9,10 +9,22 @@
 #include "engine/math.h"
 #include "engine/resources.h"
 
+namespace Engine {
+class RectTransform;
+}
+
 namespace Puzzle {
 namespace Core {
 
 class Puzzler;
+
+// Runs a group of the level script on the active scene; an empty name (or no active scene)
+// does nothing.
+void RunGroup(const std::string& name);
+
+// The drop area of a cell or dropper: the world rectangle spanned by its first (bottom-left)
+// and third (top-right) world corners. Containment is half-open (Engine::Rect::Contains).
+Engine::Rect DropRect(const Engine::RectTransform& rect);
 
 class Element : public Engine::Component {
 public:
@@ -40,8 +52,8 @@ public:
     void SetParent(Core::Puzzler* owner) { puzzler = owner; }
 
     void OnPointerClick(Engine::PointerEventData& event) override;  // tells the puzzler
-    virtual void Clone(const Cell& cell);  // copies the value
-    virtual bool Drop();                   // asks the puzzler to take this cell
+    virtual void Clone(const Cell& cell);                           // copies the value
+    virtual bool Drop();  // asks the puzzler to take this cell
 
 protected:
     Engine::Ref<Core::Puzzler> puzzler;

@@ -1,0 +1,101 @@
+#include "elements/element_types.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/element.h"
+#include "elements/clicker.h"
+#include "elements/dragable.h"
+#include "elements/dropper.h"
+#include "elements/easing.h"
+#include "elements/mover.h"
+#include "elements/rotator.h"
+#include "engine/registry.h"
+#include "engine/widgets.h"
+#include "ui/toggle_button.h"
+
+namespace Puzzle {
+namespace Elements {
+
+namespace {
+
+using Engine::TypeRegistry;
+using Util::Easing;
+
+std::vector<std::pair<std::string, Easing::Ease>> EaseNames() {
+    std::vector<std::pair<std::string, Easing::Ease>> names;
+    for (int i = 0; i < Easing::CurveCount; ++i) {
+        const auto ease = static_cast<Easing::Ease>(i);
+        names.emplace_back(std::string(Easing::NameOf(ease)), ease);
+    }
+    return names;
+}
+
+// Each type registers once, whoever asks first.
+bool Missing(const char* name) {
+    return TypeRegistry::Instance().Find(name) == nullptr;
+}
+
+}  // namespace
+
+void RegisterElementTypes() {
+    Engine::RegisterEngineTypes();  // the toggle button builds on the engine's button
+    TypeRegistry& registry = TypeRegistry::Instance();
+
+    if (Missing("Puzzle.Core.Element")) {
+        registry.Register<Core::Element>("Puzzle.Core.Element")
+            .Field("elementName", &Core::Element::elementName)
+            .Method("SetEnable", &Core::Element::SetEnable);
+    }
+    if (Missing("Puzzle.Core.Puzzler")) {
+        registry.Register<Core::Puzzler>("Puzzle.Core.Puzzler")
+            .Field("puzzlerName", &Core::Puzzler::puzzlerName)
+            .Method("SetEnable", &Core::Puzzler::SetEnable);
+    }
+    if (Missing("Puzzle.Elements.Cell")) {
+        registry.Register<Cell>("Puzzle.Elements.Cell").Base<Core::Element>();
+    }
+    if (Missing("Puzzle.Elements.Dropper")) {
+        registry.Register<Dropper>("Puzzle.Elements.Dropper")
+            .Base<Core::Element>()
+            .Method("OnDrop", &Dropper::OnDrop);
+    }
+    if (Missing("Puzzle.Elements.Clicker")) {
+        registry.Register<Clicker>("Puzzle.Elements.Clicker")
+            .Base<Core::Element>()
+            .Field("downAction", &Clicker::downAction)
+            .Field("upAction", &Clicker::upAction)
+            .Field("clickAction", &Clicker::clickAction);
+    }
+    if (Missing("Puzzle.Elements.Mover")) {
+        registry.Register<Mover>("Puzzle.Elements.Mover")
+            .Base<Core::Element>()
+            .Field("duration", &Mover::duration)
+            .Field("target", &Mover::target)
+            .EnumField("easing", &Mover::easing, EaseNames())
+            .Field("endAction", &Mover::endAction)
+            .Method("StartMove", &Mover::StartMove)
+            .Method("StopMove", &Mover::StopMove)
+            .Method("MoveBack", &Mover::MoveBack);
+    }
+    if (Missing("Puzzle.Elements.Dragable")) {
+        registry.Register<Dragable>("Puzzle.Elements.Dragable")
+            .Base<Mover>()
+            .EnumField("direction", &Dragable::direction,
+                       {{"Horizontal", Dragable::Direction::Horizontal},
+                        {"Vertical", Dragable::Direction::Vertical},
+                        {"Both", Dragable::Direction::Both}});
+    }
+    if (Missing("Puzzle.Elements.Rotator")) {
+        registry.Register<Rotator>("Puzzle.Elements.Rotator")
+            .Base<Core::Element>()
+            .Field("speed", &Rotator::speed);
+    }
+    if (Missing("Util.ToggleButton")) {
+        registry.Register<Util::ToggleButton>("Util.ToggleButton").Base<Engine::Button>();
+    }
+}
+
+}  // namespace Elements
+}  // namespace Puzzle
