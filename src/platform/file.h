@@ -1,0 +1,35 @@
+// Whole-file access to the persistent-data directory. Writes are atomic: a reader (or the
+// next start after a crash or power loss) sees either the old file or the new one, whole.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+class File {
+public:
+    // True when something exists at path (a file, or anything else that is in the way).
+    static bool Exists(const std::string& path);
+
+    // The whole file; none on failure, with the reason in error ("Permission denied").
+    static std::optional<std::vector<std::uint8_t>> ReadAll(const std::string& path,
+                                                            std::string* error = nullptr);
+
+    // Writes path + ".tmp" in the same directory, flushes it to disk, renames it over path
+    // and flushes the directory. On failure the file at path is untouched and the reason
+    // names the step that failed.
+    static bool WriteAtomic(const std::string& path, std::span<const std::uint8_t> bytes,
+                            std::string* error = nullptr);
+
+    // Removes the file; a file that is not there counts as removed.
+    static bool Delete(const std::string& path, std::string* error = nullptr);
+
+    // Renames from over to; used to keep a file aside instead of losing it.
+    static bool Move(const std::string& from, const std::string& to, std::string* error = nullptr);
+};
+
+}  // namespace Platform

@@ -1,0 +1,69 @@
+// Puzzle::Player: the process-wide store of progress, held items, globals and settings.
+//
+// Progress is one PlayerData saved to "/save.bin" and settings one Settings saved to
+// "/setting.bin", both bare records in the persistent-data directory, rewritten whole at
+// every change. Globals and the item in use live in memory only. The store reads its files
+// on first use. A file that cannot be read or written is logged on the "player" channel;
+// the game plays on from memory and the next save tries again.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/pieces.h"
+#include "records/player_data.h"
+#include "records/serializer.h"
+
+namespace Puzzle {
+
+class Player {
+public:
+    static constexpr std::string_view SettingSound = "sound";
+    static constexpr std::string_view savePath = "/save.bin";
+    static constexpr std::string_view settingPath = "/setting.bin";
+
+    // Value of the first setting with that key; 0 when there is none.
+    static std::int32_t GetSetting(std::string_view key);
+    // Sets or appends the setting, then writes "/setting.bin" (also when nothing changed).
+    static void SetSetting(std::string_view key, std::int32_t value);
+
+    static void Save();  // writes "/save.bin"
+    // Deletes "/save.bin" and empties progress and globals; settings and the current item stay.
+    static void Reset();
+
+    static void SetGlobal(std::string_view key, std::string_view value);
+    static std::string GetGlobal(std::string_view key, std::string_view init);
+
+    static void ActiveItem(std::string_view name);  // only if the item is held
+    static void DeactiveItem();
+    static bool UsingItem(std::string_view name);
+    static bool HasItem(std::string_view name);
+    static void AddItem(std::string_view name);     // saves when it adds
+    static void RemoveItem(std::string_view name);  // saves when it removes
+    static const std::vector<std::string>& AllItems();
+
+    static void CompletePuzzle(std::string_view name);  // saves when it adds
+    static bool PuzzleCompleted(std::string_view name);
+
+    static void SaveStatus(std::string_view key, std::string_view value);
+    static std::string LoadStatus(std::string_view key);
+
+    // The jigsaw's pieces, kept as a status: the record's bare bytes in Base64. A status
+    // that does not decode as a whole Pieces record gives none.
+    static void SaveObject(std::string_view key, const Puzzles::Pieces& value);
+    static std::optional<Puzzles::Pieces> LoadObject(std::string_view key);
+
+    // Forgets everything in memory; the next call reads the files again from the
+    // persistent-data directory as it is then. A restart of the store, for tests and for
+    // the app when it changes the directory.
+    static void Reload();
+
+    // The live records, for the debugger and tests; change them only through the store.
+    static const Data::PlayerData& Progress();
+    static const Data::Settings& CurrentSettings();
+};
+
+}  // namespace Puzzle
