@@ -6,17 +6,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/resources.h"
+#include "engine/scene_object.h"
 #include "records/scene_data.h"
-
-namespace Engine {
-class SceneObject;
-}
 
 namespace Puzzle {
 namespace Core {
@@ -31,8 +29,8 @@ public:
     // The level script bytes (an ord file), set in the level template.
     const Engine::DataAsset* configAsset = nullptr;
 
-    void Awake() override;   // reads the script
-    void Start() override;   // becomes the active scene, registers, runs "init"
+    void Awake() override;                  // reads the script
+    void Start() override;                  // becomes the active scene, registers, runs "init"
     void Update(float deltaTime) override;  // help timer
     void OnDestroy() override;
 
@@ -65,17 +63,35 @@ public:
     // None when the asset is not a record file.
     const Data::SceneData* Config() const { return config ? &*config : nullptr; }
 
+    // Runs nested deeper than this stop the whole outer run (a group that runs itself).
+    static constexpr int kMaxRunDepth = 64;
+
 private:
-    // Implementation members are the interpreter's (see scene.cpp).
-    std::unordered_map<std::string, std::string> env;
-    std::unordered_map<std::string, Engine::Ref<Engine::SceneObject>> objects;
-    std::unordered_map<std::string, Engine::Ref<Element>> elements;
-    std::unordered_map<std::string, Engine::Ref<Puzzler>> puzzlers;
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    template <class V>
+    using StringMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
+
+    // Fills placeholders of text into out; false (out untouched) when there are none.
+    bool FillInto(std::string_view text, std::string& out) const;
+    // Whether the stored name, filled, equals wanted.
+    bool NameMatches(const std::string& stored, std::string_view wanted) const;
+    void SetIndex(int i);
+
+    StringMap<std::string> env;
+    StringMap<Engine::Ref<Engine::SceneObject>> objects;
+    StringMap<Engine::Ref<Element>> elements;
+    StringMap<Engine::Ref<Puzzler>> puzzlers;
     std::optional<Data::SceneData> config;
     float elapse = 0;
     Engine::Vec3 lastClickPosition;
     Engine::Ref<Engine::SceneObject> clickedObject;
     int runDepth = 0;
+    bool runAborted = false;  // set when the depth limit was hit, until the outer run ends
 };
 
 }  // namespace Core

@@ -1,0 +1,45 @@
+#include "core/game.h"
+#include "core/scene.h"
+#include "elements/element_types.h"
+#include "engine/registry.h"
+#include "engine/widgets.h"
+#include "media/audio.h"
+#include "media/movie_helper.h"
+
+namespace Puzzle {
+
+void RegisterGameTypes() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+
+    Engine::RegisterEngineTypes();
+    auto& registry = Engine::TypeRegistry::Instance();
+
+    registry.Register<Core::Scene>("Puzzle.Core.Scene")
+        .Field("configAsset", &Core::Scene::configAsset)
+        .Method("Run", &Core::Scene::Run);
+
+    registry.RegisterRecord<AudioInstance>("Puzzle.AudioInstance")
+        .Field("name", &AudioInstance::name)
+        .Field("clip", &AudioInstance::clip);
+    registry.Register<Audio>("Puzzle.Audio")
+        .Field("clips", &Audio::clips)
+        .Method("StopAudio", &Audio::StopAudio);
+
+    registry.Register<Util::MovieHelper>("Util.MovieHelper")
+        .Field("animator", &Util::MovieHelper::animator)
+        .Field("audioClips", &Util::MovieHelper::audioClips)
+        .Method("Deactive", &Util::MovieHelper::Deactive)
+        .Method("PlayMovie", &Util::MovieHelper::PlayMovie)
+        .Method("Stop", &Util::MovieHelper::Stop)
+        .Method("Pause", &Util::MovieHelper::Pause)
+        .Method("Resume", &Util::MovieHelper::Resume)
+        .Method("SetSpeed", &Util::MovieHelper::SetSpeed)
+        .Method("PlaySound", &Util::MovieHelper::PlaySound)
+        .Method("PlaySoundAt", &Util::MovieHelper::PlaySoundAt);
+
+    Elements::RegisterElementTypes();
+}
+
+}  // namespace Puzzle

@@ -1,0 +1,352 @@
+// The scene runtime. Sections: lifecycle · running groups · conditions · placeholders ·
+// objects, variables, elements and puzzlers · drops.
+#include "core/scene.h"
+
+#include <charconv>
+
+#include "core/action.h"
+#include "core/condition.h"
+#include "core/delay.h"
+#include "core/element.h"
+#include "core/game.h"
+#include "elements/dropper.h"
+#include "engine/log.h"
+#include "engine/scene_object.h"
+#include "media/audio.h"
+#include "records/serializer.h"
+#include "ui/game_ui.h"
+
+namespace Puzzle {
+namespace Core {
+
+namespace {
+
+constexpr std::string_view kChannel = "script";
+
+void LogNotFound(std::string_view what, std::string_view name, std::string_view after) {
+    std::string line(what);
+    line += name;
+    line += after;
+    Engine::Log::Info(kChannel, line);
+}
+
+bool IsKeyChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The next placeholder "{{key}}" of text at or after pos, leftmost first; pos moves past it.
+bool NextToken(std::string_view text, std::size_t& pos, std::string_view& token) {
+    while (pos < text.size()) {
+        const std::size_t open = text.find("{{", pos);
+        if (open == std::string_view::npos) return false;
+        std::size_t end = open + 2;
+        while (end < text.size() && IsKeyChar(text[end]))
+            ++end;
+        if (end > open + 2 && end + 1 < text.size() && text[end] == '}' && text[end + 1] == '}') {
+            token = text.substr(open, end + 2 - open);
+            pos = end + 2;
+            return true;
+        }
+        // "{{{a}}" holds a token one brace further on.
+        pos = open + 1;
+    }
+    return false;
+}
+
+// Every occurrence, left to right; inserted text is not searched again.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    std::size_t at = text.find(from);
+    if (at == std::string::npos) return;
+    std::size_t next = text.find(from, at + from.size());
+    if (next == std::string::npos) {
+        text.replace(at, from.size(), to);
+        return;
+    }
+    std::string out;
+    out.reserve(text.size() + to.size() * 2);
+    std::size_t last = 0;
+    while (at != std::string::npos) {
+        out.append(text, last, at - last);
+        out.append(to);
+        last = at + from.size();
+        at = text.find(from, last);
+    }
+    out.append(text, last, std::string::npos);
+    text.swap(out);
+}
+
+}  // namespace
+
+// --- Lifecycle ------------------------------------------------------------------------------
+
+void Scene::Awake() {
+    if (!configAsset) return;
+    bool complete = false;
+    config = VantorLib::Order::Serializer::ReadFile<Data::SceneData>(configAsset->bytes, &complete);
+    if (!config) {
+        Engine::Log::Warning(kChannel, "Level script \"" + configAsset->path +
+                                           "\" is not a record file; no group of it can run.");
+    } else if (!complete) {
+        Engine::Log::Warning(kChannel,
+                             "Level script \"" + configAsset->path +
+                                 "\" is cut short or damaged; it runs as far as it was read.");
+    }
+}
+
+void Scene::Start() {
+    Game::SetActiveScene(this);
+    // Only objects active now count; a later duplicate name replaces an earlier one.
+    for (Element* element : Owner().GetComponentsInChildren<Element>(false)) {
+        if (!element->elementName.empty()) elements[element->elementName] = element;
+    }
+    for (Puzzler* puzzler : Owner().GetComponentsInChildren<Puzzler>(false)) {
+        if (!puzzler->puzzlerName.empty()) puzzlers[puzzler->puzzlerName] = puzzler;
+    }
+    Run("init");
+}
+
+void Scene::Update(float deltaTime) {
+    // Asked for once, in the frame that crosses the mark; elapse is never reset.
+    if (elapse <= showHelpTime && elapse + deltaTime > showHelpTime) {
+        if (UI::GameUI* ui = Game::UI()) ui->ShowHelpEffect();
+    }
+    elapse += deltaTime;
+}
+
+void Scene::OnDestroy() {
+    if (Audio* audio = Game::GameAudio()) audio->StopAudio();
+}
+
+// --- Running groups -------------------------------------------------------------------------
+
+void Scene::Run(const std::string& name) {
+    if (runAborted) return;
+    if (!config) {
+        LogNotFound("Action [", name, "] not found.");
+        return;
+    }
+    if (runDepth >= kMaxRunDepth) {
+        Engine::Log::Warning(kChannel,
+                             "Group [" + name + "] is run nested more than " +
+                                 std::to_string(kMaxRunDepth) +
+                                 " deep (a group that runs itself?); the run stops here.");
+        runAborted = true;
+        return;
+    }
+    std::string filled;
+    const std::string_view wanted = FillInto(name, filled) ? std::string_view(filled) : name;
+    const Data::ExecGroup* group = nullptr;
+    for (const Data::ExecGroup& candidate : config->execs) {
+        if (NameMatches(candidate.name, wanted)) {
+            group = &candidate;
+            break;
+        }
+    }
+    if (!group) {
+        LogNotFound("Action [", name, "] not found.");
+        return;
+    }
+    ++runDepth;
+    Execute(group->execs);
+    --runDepth;
+    if (runAborted) {
+        if (runDepth == 0) runAborted = false;
+        return;
+    }
+    // Filled again: the group's commands may have changed the variables.
+    LogNotFound("Run action [", FilterArg(name), "]");
+}
+
+void Scene::Execute(const std::vector<Data::Executor>& actions) {
+    for (const Data::Executor& executor : actions) {
+        if (runAborted) return;
+        // Checked when reached, so earlier commands of this list already count.
+        if (!Check(executor.condition)) continue;
+        for (const Data::Command& command : executor.cmds) {
+            const int runs = command.range >= 1 ? command.range : 1;
+            for (int i = 0; i < runs; ++i) {
+                if (runAborted) return;
+                SetIndex(i);
+                Args args = FilterArgs(command.args);
+                const float delay = command.delay + command.delayStep * static_cast<float>(i);
+                if (delay > 0) {
+                    DelayExec(command.name, std::move(args), delay);
+                } else {
+                    Action::Execute(command.name, args);
+                }
+            }
+        }
+    }
+}
+
+void Scene::DelayExec(const std::string& action, std::vector<std::string> args, float delay) {
+    // Owned by this component: it never runs once the level is gone.
+    StartRoutine(Util::Delay::Invoke(
+        [action, args = std::move(args)] { Action::Execute(action, args); }, delay));
+}
+
+void Scene::SetIndex(int i) {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, i);
+    const std::string_view text(digits, static_cast<std::size_t>(result.ptr - digits));
+    const auto it = env.find(std::string_view("i"));
+    if (it != env.end()) {
+        it->second.assign(text);
+    } else {
+        env.emplace("i", std::string(text));
+    }
+}
+
+// --- Conditions -----------------------------------------------------------------------------
+
+bool Scene::Check(const std::string& name) {
+    if (name.empty()) return true;
+    if (!config) return false;
+    for (const Data::ConditionGroup& group : config->conditions) {
+        // Only the stored name is filled; the asked name is compared as given.
+        if (!NameMatches(group.name, name)) continue;
+        bool result;
+        if (!group.orFlag) {
+            result = true;
+            for (const Data::Condition& condition : group.conditions) {
+                result = Condition::Execute(condition.name, condition.args);
+                if (!result) break;
+            }
+        } else {
+            result = false;
+            for (const Data::Condition& condition : group.conditions) {
+                if (Condition::Execute(condition.name, condition.args)) {
+                    result = true;
+                    break;
+                }
+            }
+        }
+        return group.notFlag ? !result : result;
+    }
+    return false;
+}
+
+// --- Placeholders ---------------------------------------------------------------------------
+
+bool Scene::FillInto(std::string_view text, std::string& out) const {
+    std::size_t pos = 0;
+    std::string_view token;
+    if (!NextToken(text, pos, token)) return false;
+    out.assign(text);
+    // Tokens are found in the text as given; each replacement acts on the current text.
+    do {
+        const auto it = env.find(token.substr(2, token.size() - 4));
+        if (it != env.end()) ReplaceAll(out, token, it->second);
+    } while (NextToken(text, pos, token));
+    return true;
+}
+
+bool Scene::NameMatches(const std::string& stored, std::string_view wanted) const {
+    std::string filled;
+    if (!FillInto(stored, filled)) return stored == wanted;
+    return filled == wanted;
+}
+
+std::string Scene::FilterArg(const std::string& arg) {
+    std::string out;
+    if (!FillInto(arg, out)) return arg;
+    return out;
+}
+
+std::vector<std::string> Scene::FilterArgs(const std::vector<std::string>& args) {
+    if (args.empty()) return args;
+    std::vector<std::string> out;
+    out.reserve(args.size());
+    for (const std::string& arg : args) {
+        out.emplace_back();
+        if (!FillInto(arg, out.back())) out.back() = arg;
+    }
+    return out;
+}
+
+// --- Objects, variables, elements and puzzlers ----------------------------------------------
+
+Engine::SceneObject* Scene::GetSceneObject(const std::string& node) {
+    if (node == "this") return &Owner();
+    if (node == "parent") return Owner().Parent();
+    const auto it = objects.find(node);
+    // A cached object that has been destroyed since reads as none, without a line.
+    if (it != objects.end()) return it->second.Get();
+    Engine::SceneObject* found = FindDeepChild(Owner(), node);
+    if (!found) {
+        LogNotFound("Node [", node, "] not found.");
+        return nullptr;
+    }
+    objects.emplace(node, found);
+    return found;
+}
+
+Engine::SceneObject* Scene::FindDeepChild(Engine::SceneObject& parent, const std::string& name) {
+    if (Engine::SceneObject* direct = parent.FindChild(name)) return direct;
+    for (std::size_t i = 0; i < parent.ChildCount(); ++i) {
+        if (Engine::SceneObject* found = FindDeepChild(parent.Child(i), name)) return found;
+    }
+    return nullptr;
+}
+
+std::string Scene::GetData(const std::string& key) {
+    const auto it = env.find(key);
+    if (it != env.end()) return it->second;
+    LogNotFound("Key[", key, "] not found.");
+    return {};
+}
+
+void Scene::SetData(const std::string& key, const std::string& value) {
+    if (key.empty()) return;
+    const auto it = env.find(key);
+    if (it != env.end()) {
+        it->second = value;
+    } else {
+        env.emplace(key, value);
+    }
+}
+
+void Scene::CallPuzzler(const std::string& name, const std::vector<std::string>& args) {
+    const auto it = puzzlers.find(name);
+    if (it == puzzlers.end()) return;
+    if (Puzzler* puzzler = it->second.Get()) puzzler->CallPuzzler(args);
+}
+
+void Scene::CallElement(const std::string& name, const std::vector<std::string>& args) {
+    const auto it = elements.find(name);
+    if (it == elements.end()) return;
+    if (Element* element = it->second.Get()) element->CallElement(args);
+}
+
+void Scene::SetElementEnable(const std::string& name, bool enable) {
+    const auto it = elements.find(name);
+    if (it == elements.end()) return;
+    if (Element* element = it->second.Get()) element->SetEnable(enable);
+}
+
+void Scene::SetPuzzlerEnable(const std::string& name, bool enable) {
+    const auto it = puzzlers.find(name);
+    if (it == puzzlers.end()) return;
+    if (Puzzler* puzzler = it->second.Get()) puzzler->SetEnable(enable);
+}
+
+Puzzler* Scene::GetPuzzle(const std::string& name) {
+    const auto it = puzzlers.find(name);
+    return it == puzzlers.end() ? nullptr : it->second.Get();
+}
+
+// --- Drops ----------------------------------------------------------------------------------
+
+void Scene::OnDrop(Engine::Vec3 position) {
+    // Rectangles anew at every drop: droppers may have moved. Only the object's activity
+    // counts, not the dropper's own enabled flag.
+    for (Elements::Dropper* dropper : Owner().GetComponentsInChildren<Elements::Dropper>(false)) {
+        if (dropper->Owner().Rect().WorldRect().Contains(position.XY())) {
+            dropper->OnDrop();
+            return;
+        }
+    }
+}
+
+}  // namespace Core
+}  // namespace Puzzle

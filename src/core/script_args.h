@@ -1,0 +1,67 @@
+// What the actions and conditions read from their string arguments, and how script text
+// becomes flags and numbers. Shared by the registries, the lint and the vocabulary docs.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Puzzle {
+namespace Core {
+
+using Args = std::vector<std::string>;
+
+// How an argument is used; the lint checks nodes and groups against the level.
+enum class ArgType { Text, Node, Group, Flag, Seconds, Integer };
+
+struct ArgSpec {
+    std::string_view name;
+    ArgType type = ArgType::Text;
+    bool optional = false;
+};
+
+// The arguments an entry reads, by position from 0; at most three.
+struct ArgList {
+    std::array<ArgSpec, 3> specs{};
+    std::size_t count = 0;
+    bool passesRest = false;  // hands the arguments after the last one on (CallPuzzler)
+
+    constexpr ArgList() = default;
+    constexpr ArgList(std::initializer_list<ArgSpec> list, bool rest = false) : passesRest(rest) {
+        for (const ArgSpec& spec : list)
+            specs[count++] = spec;
+    }
+    // The arguments a command must supply.
+    constexpr std::size_t Required() const {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!specs[i].optional) n = i + 1;
+        }
+        return n;
+    }
+};
+
+// Script flags are true only for this exact text; "True" and "1" are false.
+inline bool IsTrue(std::string_view text) {
+    return text == "true";
+}
+
+// Decimal text, optionally signed and surrounded by spaces; the whole text must be the
+// number. Infinities and NaN are refused: no script means them.
+std::optional<float> ParseFloat(std::string_view text);
+std::optional<int> ParseInt(std::string_view text);
+
+// True when args holds every argument list requires; otherwise logs one line naming the
+// entry and the first missing argument, ending in what happens instead ("the command is
+// skipped").
+bool CheckArgCount(std::string_view entry, const ArgList& list, const Args& args,
+                   std::string_view consequence);
+// Logs that an argument is not the number it must be.
+void LogBadNumber(std::string_view entry, const ArgList& list, std::size_t index,
+                  std::string_view text, std::string_view consequence);
+
+}  // namespace Core
+}  // namespace Puzzle
