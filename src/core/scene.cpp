@@ -9,6 +9,7 @@
 #include "core/delay.h"
 #include "core/element.h"
 #include "core/game.h"
+#include "core/placeholders.h"
 #include "elements/dropper.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
@@ -28,29 +29,6 @@ void LogNotFound(std::string_view what, std::string_view name, std::string_view 
     line += name;
     line += after;
     Engine::Log::Info(kChannel, line);
-}
-
-bool IsKeyChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// The next placeholder "{{key}}" of text at or after pos, leftmost first; pos moves past it.
-bool NextToken(std::string_view text, std::size_t& pos, std::string_view& token) {
-    while (pos < text.size()) {
-        const std::size_t open = text.find("{{", pos);
-        if (open == std::string_view::npos) return false;
-        std::size_t end = open + 2;
-        while (end < text.size() && IsKeyChar(text[end]))
-            ++end;
-        if (end > open + 2 && end + 1 < text.size() && text[end] == '}' && text[end + 1] == '}') {
-            token = text.substr(open, end + 2 - open);
-            pos = end + 2;
-            return true;
-        }
-        // "{{{a}}" holds a token one brace further on.
-        pos = open + 1;
-    }
-    return false;
 }
 
 // Every occurrence, left to right; inserted text is not searched again.
@@ -231,13 +209,13 @@ bool Scene::Check(const std::string& name) {
 bool Scene::FillInto(std::string_view text, std::string& out) const {
     std::size_t pos = 0;
     std::string_view token;
-    if (!NextToken(text, pos, token)) return false;
+    if (!NextPlaceholder(text, pos, token)) return false;
     out.assign(text);
     // Tokens are found in the text as given; each replacement acts on the current text.
     do {
-        const auto it = env.find(token.substr(2, token.size() - 4));
+        const auto it = env.find(PlaceholderKey(token));
         if (it != env.end()) ReplaceAll(out, token, it->second);
-    } while (NextToken(text, pos, token));
+    } while (NextPlaceholder(text, pos, token));
     return true;
 }
 

@@ -1,0 +1,401 @@
+#include "core/script_lint.h"
+
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
+#include "core/action.h"
+#include "core/condition.h"
+#include "core/element.h"
+#include "core/placeholders.h"
+#include "engine/registry.h"
+
+namespace Puzzle {
+namespace Core {
+
+namespace {
+
+// A name with placeholders as literal pieces between wildcards.
+struct Pattern {
+    std::vector<std::string_view> pieces;  // pieces.size() == wildcards + 1
+};
+
+Pattern Split(std::string_view text) {
+    Pattern p;
+    std::size_t pos = 0, last = 0;
+    std::string_view token;
+    while (NextPlaceholder(text, pos, token)) {
+        const std::size_t at = static_cast<std::size_t>(token.data() - text.data());
+        p.pieces.push_back(text.substr(last, at - last));
+        last = at + token.size();
+    }
+    p.pieces.push_back(text.substr(last));
+    return p;
+}
+
+// Whether literal can be what pattern fills to: pieces in order, wildcards anything.
+bool Glob(const Pattern& pattern, std::string_view literal) {
+    const auto& pieces = pattern.pieces;
+    if (pieces.size() == 1) return pieces[0] == literal;
+    if (!literal.starts_with(pieces.front()) || literal.size() < pieces.front().size())
+        return false;
+    std::string_view rest = literal.substr(pieces.front().size());
+    if (!rest.ends_with(pieces.back()) || rest.size() < pieces.back().size()) return false;
+    rest.remove_suffix(pieces.back().size());
+    // Leftmost placement of each middle piece leaves the most room for the rest.
+    for (std::size_t i = 1; i + 1 < pieces.size(); ++i) {
+        const std::size_t at = rest.find(pieces[i]);
+        if (at == std::string_view::npos) return false;
+        rest.remove_prefix(at + pieces[i].size());
+    }
+    return true;
+}
+
+std::string Quote(std::string_view text) {
+    std::string out = "\"";
+    out += text;
+    out += "\"";
+    return out;
+}
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+}
+
+template <class Entries>
+std::string UnknownName(std::string_view kind, std::string_view name, Entries entries) {
+    std::string message = "unknown " + std::string(kind) + " " + Quote(name);
+    for (const auto& entry : entries) {
+        if (SameIgnoringCase(entry.name, name)) {
+            message += " (did you mean " + Quote(entry.name) + "?)";
+            break;
+        }
+    }
+    return message;
+}
+
+std::string TooFewArguments(std::string_view entry, const ArgList& list, std::size_t given,
+                            std::string_view what) {
+    const std::size_t required = list.Required();
+    std::string message(entry);
+    message +=
+        " reads " + std::to_string(required) + (required == 1 ? " argument (" : " arguments (");
+    for (std::size_t i = 0; i < required; ++i) {
+        if (i) message += ", ";
+        message += list.specs[i].name;
+    }
+    message += "); the ";
+    message += what;
+    message += " gives " + std::to_string(given);
+    return message;
+}
+
+std::string Where(std::string_view kind, std::size_t index, std::string_view name) {
+    return std::string(kind) + " " + std::to_string(index) + " " + Quote(name);
+}
+
+}  // namespace
+
+bool NamesCanMatch(std::string_view a, std::string_view b) {
+    const Pattern pa = Split(a);
+    const Pattern pb = Split(b);
+    if (pa.pieces.size() == 1) return Glob(pb, a);
+    if (pb.pieces.size() == 1) return Glob(pa, b);
+    return true;  // both vary: assume they can meet
+}
+
+// --- Template -------------------------------------------------------------------------------
+
+bool LintTemplate::HasNode(std::string_view node) const {
+    if (node == "this" || node == "parent") return true;
+    if (objects.empty()) return false;
+    // Every object below the scene's own (the scene's object included as a parent).
+    std::vector<int> subtree{sceneObject};
+    for (std::size_t i = 0; i < subtree.size(); ++i) {
+        for (int child : objects[static_cast<std::size_t>(subtree[i])].children)
+            subtree.push_back(child);
+    }
+    if (HasPlaceholder(node)) {
+        if (node.find('/') != std::string_view::npos) return true;
+        const Pattern pattern = Split(node);
+        for (std::size_t i = 1; i < subtree.size(); ++i) {
+            if (Glob(pattern, objects[static_cast<std::size_t>(subtree[i])].name)) return true;
+        }
+        return false;
+    }
+    for (int start : subtree) {
+        int at = start;
+        std::string_view rest = node;
+        while (at >= 0) {
+            const std::size_t slash = rest.find('/');
+            const std::string_view step = rest.substr(0, slash);
+            int next = -1;
+            for (int child : objects[static_cast<std::size_t>(at)].children) {
+                if (!step.empty() && objects[static_cast<std::size_t>(child)].name == step) {
+                    next = child;
+                    break;
+                }
+            }
+            at = next;
+            if (slash == std::string_view::npos) break;
+            rest.remove_prefix(slash + 1);
+        }
+        if (at >= 0) return true;
+    }
+    return false;
+}
+
+namespace {
+
+using Json = nlohmann::json;
+
+class TemplateReader {
+public:
+    TemplateReader(LintTemplate& out, const NestedTemplateLoader& loader)
+        : out(out), loader(loader) {}
+
+    void Walk(const Json& node, int parent, const std::string& path, int depth, bool nested,
+              std::string nameOverride = {}, bool hasOverride = false) {
+        if (!node.is_object()) return;
+        const Json* body = &node;
+        Json nestedRoot;
+        if (const auto it = node.find("template"); it != node.end() && it->is_string()) {
+            const std::string nestedPath = it->get<std::string>();
+            std::optional<std::string> text;
+            // A template that includes itself would never end.
+            if (depth < 32 && loader) text = loader(nestedPath);
+            if (text) nestedRoot = Json::parse(*text, nullptr, false);
+            if (!text || !nestedRoot.is_object()) {
+                out.complete = false;
+                out.notes.push_back({path + "/template",
+                                     "nested template " + Quote(nestedPath) +
+                                         " could not be read; node arguments are not checked",
+                                     true, true});
+            } else {
+                // The outermost including object names the instance.
+                if (const auto n = node.find("name");
+                    !hasOverride && n != node.end() && n->is_string()) {
+                    nameOverride = n->get<std::string>();
+                    hasOverride = true;
+                }
+                const int rootIndex = static_cast<int>(out.objects.size());
+                Walk(nestedRoot, parent, path, depth + 1, true, nameOverride, hasOverride);
+                // The including object's own children join the nested root's.
+                if (rootIndex < static_cast<int>(out.objects.size())) {
+                    AddChildren(node, rootIndex, path, depth, nested);
+                }
+                return;
+            }
+        }
+        const int index = static_cast<int>(out.objects.size());
+        LintTemplate::Object object;
+        if (hasOverride) {
+            object.name = nameOverride;
+        } else if (const auto n = body->find("name"); n != body->end() && n->is_string()) {
+            object.name = n->get<std::string>();
+        }
+        object.parent = parent;
+        out.objects.push_back(std::move(object));
+        if (parent >= 0) out.objects[static_cast<std::size_t>(parent)].children.push_back(index);
+        if (const auto comps = body->find("components");
+            comps != body->end() && comps->is_array()) {
+            for (std::size_t c = 0; c < comps->size(); ++c) {
+                Component((*comps)[c], index, path + "/components/" + std::to_string(c), nested);
+            }
+        }
+        AddChildren(*body, index, path, depth, nested);
+    }
+
+private:
+    void AddChildren(const Json& node, int index, const std::string& path, int depth, bool nested) {
+        const auto kids = node.find("children");
+        if (kids == node.end() || !kids->is_array()) return;
+        for (std::size_t i = 0; i < kids->size(); ++i) {
+            Walk((*kids)[i], index, path + "/children/" + std::to_string(i), depth, nested);
+        }
+    }
+
+    void Component(const Json& component, int object, const std::string& path, bool nested) {
+        if (!component.is_object()) return;
+        const auto type = component.find("type");
+        if (type == component.end() || !type->is_string()) return;
+        const std::string typeName = type->get<std::string>();
+        if (typeName == "Puzzle.Core.Scene" && !sceneFound) {
+            out.sceneObject = object;
+            sceneFound = true;
+        }
+        // Fields inside a nested template may be overridden where it is used: not checked.
+        if (nested || !RunsGroups(typeName)) return;
+        for (const auto& [key, value] : component.items()) {
+            if (key.ends_with("Action") && value.is_string() && !value.get<std::string>().empty()) {
+                out.groupFields.push_back({path + "/" + key, value.get<std::string>()});
+            }
+        }
+    }
+
+    // Elements and puzzlers run their group-name fields; other kinds' fields are no groups.
+    static bool RunsGroups(const std::string& typeName) {
+        const auto& registry = Engine::TypeRegistry::Instance();
+        const Engine::TypeInfo* element = registry.Of<Element>();
+        const Engine::TypeInfo* puzzler = registry.Of<Puzzler>();
+        const Engine::TypeInfo* type = registry.Find(typeName);
+        if (!type || (!element && !puzzler)) return true;
+        for (const Engine::TypeInfo* at = type; at; at = at->Base()) {
+            if (at == element || at == puzzler) return true;
+        }
+        return false;
+    }
+
+    LintTemplate& out;
+    const NestedTemplateLoader& loader;
+    bool sceneFound = false;
+};
+
+}  // namespace
+
+std::optional<LintTemplate> ReadLintTemplate(std::string_view json, std::string_view label,
+                                             const NestedTemplateLoader& loadNested,
+                                             std::string* error) {
+    const Json root = Json::parse(json, nullptr, false);
+    if (!root.is_object()) {
+        if (error) *error = std::string(label) + ": not a template (expected a JSON object)";
+        return std::nullopt;
+    }
+    LintTemplate level;
+    TemplateReader reader(level, loadNested);
+    reader.Walk(root, -1, "", 0, false);
+    if (level.objects.empty()) {
+        if (error) *error = std::string(label) + ": the template holds no object";
+        return std::nullopt;
+    }
+    return level;
+}
+
+// --- Script ---------------------------------------------------------------------------------
+
+std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTemplate* level) {
+    std::vector<LintIssue> issues;
+    auto add = [&](std::string where, std::string message) {
+        issues.push_back({std::move(where), std::move(message), false});
+    };
+    auto anyGroupMatches = [&](std::string_view name) {
+        for (const Data::ExecGroup& group : script.execs) {
+            if (NamesCanMatch(name, group.name)) return true;
+        }
+        return false;
+    };
+
+    std::unordered_map<std::string, std::size_t> firstCondition;
+    for (std::size_t gi = 0; gi < script.conditions.size(); ++gi) {
+        const Data::ConditionGroup& group = script.conditions[gi];
+        const std::string where = Where("condition group", gi, group.name);
+        if (const auto [it, fresh] = firstCondition.emplace(group.name, gi); !fresh) {
+            add(where, "defined again (first as condition group " + std::to_string(it->second) +
+                           "); only the first can be tested");
+        }
+        for (std::size_t ci = 0; ci < group.conditions.size(); ++ci) {
+            const Data::Condition& condition = group.conditions[ci];
+            const std::string at = where + ", condition " + std::to_string(ci);
+            const Condition::Entry* entry = Condition::Find(condition.name);
+            if (!entry) {
+                add(at, UnknownName("condition", condition.name, Condition::Entries()));
+            } else if (condition.args.size() < entry->args.Required()) {
+                add(at,
+                    TooFewArguments(entry->name, entry->args, condition.args.size(), "condition"));
+            }
+        }
+    }
+
+    std::unordered_map<std::string, std::size_t> firstExec;
+    for (std::size_t gi = 0; gi < script.execs.size(); ++gi) {
+        const Data::ExecGroup& group = script.execs[gi];
+        const std::string where = Where("exec group", gi, group.name);
+        if (const auto [it, fresh] = firstExec.emplace(group.name, gi); !fresh) {
+            add(where, "defined again (first as exec group " + std::to_string(it->second) +
+                           "); only the first can run");
+        }
+        for (std::size_t ei = 0; ei < group.execs.size(); ++ei) {
+            const Data::Executor& executor = group.execs[ei];
+            const std::string atExecutor = where + ", executor " + std::to_string(ei);
+            if (!executor.condition.empty()) {
+                bool defined = false;
+                for (const Data::ConditionGroup& cg : script.conditions) {
+                    if (NamesCanMatch(executor.condition, cg.name)) {
+                        defined = true;
+                        break;
+                    }
+                }
+                if (!defined) {
+                    add(atExecutor, "condition group " + Quote(executor.condition) +
+                                        " is not defined; the executor never runs");
+                }
+            }
+            for (std::size_t ki = 0; ki < executor.cmds.size(); ++ki) {
+                const Data::Command& command = executor.cmds[ki];
+                const std::string at = atExecutor + ", command " + std::to_string(ki);
+                const Action::Entry* entry = Action::Find(command.name);
+                if (!entry) {
+                    add(at, UnknownName("action", command.name, Action::Entries()));
+                    continue;
+                }
+                if (command.args.size() < entry->args.Required()) {
+                    add(at,
+                        TooFewArguments(entry->name, entry->args, command.args.size(), "command"));
+                }
+                const std::size_t checked = std::min(command.args.size(), entry->args.count);
+                for (std::size_t p = 0; p < checked; ++p) {
+                    const ArgSpec& spec = entry->args.specs[p];
+                    const std::string& arg = command.args[p];
+                    switch (spec.type) {
+                        case ArgType::Group:
+                            if (!anyGroupMatches(arg)) {
+                                add(at, std::string(entry->name) + " runs group " + Quote(arg) +
+                                            ", which no group name can match");
+                            }
+                            break;
+                        case ArgType::Node:
+                            if (level && level->complete && !level->HasNode(arg)) {
+                                add(at, std::string(entry->name) + " " + std::string(spec.name) +
+                                            " " + Quote(arg) + " names no object of the template");
+                            }
+                            break;
+                        case ArgType::Seconds:
+                        case ArgType::Integer:
+                            if (!HasPlaceholder(arg) &&
+                                !(spec.type == ArgType::Seconds ? ParseFloat(arg).has_value()
+                                                                : ParseInt(arg).has_value())) {
+                                add(at, std::string(entry->name) + " " + std::string(spec.name) +
+                                            " " + Quote(arg) + " is not a number");
+                            }
+                            break;
+                        default:
+                            break;
+                    }
+                }
+            }
+        }
+    }
+
+    if (level) {
+        for (const LintTemplate::GroupField& field : level->groupFields) {
+            if (!anyGroupMatches(field.group)) {
+                issues.push_back({field.jsonPath,
+                                  "group " + Quote(field.group) + " is not defined in the script",
+                                  false, true});
+            }
+        }
+        for (const LintIssue& note : level->notes)
+            issues.push_back(note);
+    }
+    return issues;
+}
+
+}  // namespace Core
+}  // namespace Puzzle

@@ -1,0 +1,62 @@
+// Static checks of a level script against the action and condition vocabulary and,
+// optionally, against the level template it belongs to. Used by `ordtool lint`.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/scene_data.h"
+
+namespace Puzzle {
+namespace Core {
+
+struct LintIssue {
+    std::string where;     // "exec group 3 \"door\", executor 0, command 2"
+    std::string message;   // what is wrong
+    bool warning = false;  // a note that does not make the script faulty
+    std::string ToString() const { return where + ": " + message; }
+};
+
+// What the lint needs of a level template: its objects and the group names its elements
+// and puzzlers run.
+struct LintTemplate {
+    struct Object {
+        std::string name;
+        int parent = -1;
+        std::vector<int> children;
+    };
+    struct GroupField {
+        std::string jsonPath;  // "/children/2/components/0/clickAction"
+        std::string group;
+    };
+    std::vector<Object> objects;  // [0] is the root
+    int sceneObject = 0;          // the object carrying the Puzzle.Core.Scene (or the root)
+    std::vector<GroupField> groupFields;
+    std::vector<LintIssue> notes;  // nested templates that could not be read
+    bool complete = true;          // every nested template was read
+
+    // The engine's deep lookup from the scene's object: a direct child or path, then the
+    // same below each child. "this" and "parent" always resolve.
+    bool HasNode(std::string_view node) const;
+};
+
+// Reads a template's JSON text. loadNested gives the JSON text of a nested template by its
+// resource path ("Prefab/UI/LevelButton"), or none. Empty, with error set, when the text
+// is not a template.
+using NestedTemplateLoader = std::function<std::optional<std::string>(std::string_view path)>;
+std::optional<LintTemplate> ReadLintTemplate(std::string_view json, std::string_view label,
+                                             const NestedTemplateLoader& loadNested,
+                                             std::string* error);
+
+// Every issue of the script, in script order; with a template, its checks follow.
+std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTemplate* level);
+
+// Whether a name that may hold placeholders can, once filled, equal a name that may hold
+// them too (each placeholder can become any text). Exact when neither holds any.
+bool NamesCanMatch(std::string_view a, std::string_view b);
+
+}  // namespace Core
+}  // namespace Puzzle
