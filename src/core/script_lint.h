@@ -14,9 +14,10 @@ namespace Puzzle {
 namespace Core {
 
 struct LintIssue {
-    std::string where;     // "exec group 3 \"door\", executor 0, command 2"
-    std::string message;   // what is wrong
-    bool warning = false;  // a note that does not make the script faulty
+    std::string where;          // "exec group 3 \"door\", executor 0, command 2"
+    std::string message;        // what is wrong
+    bool warning = false;       // a note that does not make the script faulty
+    bool fromTemplate = false;  // where is a JSON path in the template, not a script place
     std::string ToString() const { return where + ": " + message; }
 };
 
