@@ -1,7 +1,7 @@
 // Animators and particle systems.
 //
 // An animator plays the states of an animation controller: a JSON data asset (format in
-// docs/templates.md) of states, each with a clip of keyframe tracks on child paths (active,
+// docs/animation.md) of states, each with a clip of keyframe tracks on child paths (active,
 // position, rotation, scale, colour and alpha, sprite) and events that call component methods
 // by name on the animator's own object, and transitions fired by triggers, by float
 // parameters or at the end of a clip. Panels close with a "Hide" trigger whose clip ends by
@@ -21,7 +21,14 @@ namespace Engine {
 
 struct AnimatorController;  // parsed controller, cached by path
 
-// Registered as "Engine.Animator": fields controller (a data asset path), speed.
+// Registered as "Engine.Animator": fields controller (a data asset path), speed; methods
+// "SetTrigger", "ResetTrigger", "Play" (a state name) and "SetSpeed".
+//
+// A controller asset is parsed once and shared by every animator that plays it; a bad one
+// logs one line naming the asset and JSON path, and its animators play nothing.
+// When a clip (a track or an event) leaves the animator's object inactive, the animator
+// starts over from the default state, triggers cleared, the next time it runs: a panel
+// closed by its "Hide" clip opens with its opening clip again.
 class Animator : public Component {
 public:
     const DataAsset* controller = nullptr;
@@ -43,9 +50,17 @@ public:
     // The name of the state playing now ("" without a controller).
     const std::string& CurrentStateName() const;
     float CurrentStateTime() const;  // seconds into the state's clip
+    bool HasState(std::string_view state) const;
 
-    // Advances by deltaTime * speed; called by the world in the animation phase.
+    // Advances by deltaTime * speed; called by the world in the animation phase. Does
+    // nothing while the animator is disabled or its object inactive.
     void Advance(float deltaTime);
+
+    // Entry points by name (animation events, button bindings, delayed calls).
+    void SetTriggerByName(const std::string& name) { SetTrigger(name); }
+    void ResetTriggerByName(const std::string& name) { ResetTrigger(name); }
+    void PlayByName(const std::string& state) { Play(state); }
+    void SetSpeed(float value) { speed = value; }
 
 private:
     struct Impl;
@@ -53,18 +68,20 @@ private:
 };
 
 // Registered as "Engine.ParticleSystem": fields playOnAwake, duration, loop, rate
-// (particles a second), lifetime, speed, size, color, sprite.
+// (particles a second), lifetime, speed, size, color, sprite, maxParticles, seed.
+// Emission is deterministic: the same seed and steps give the same particles.
 class ParticleSystem : public Component {
 public:
     bool playOnAwake = false;
-    float duration = 1;
+    float duration = 1;  // seconds of emission, unless loop
     bool loop = false;
     float rate = 20;
-    float lifetime = 1;
-    float speed = 100;
+    float lifetime = 1;  // seconds each particle lives
+    float speed = 100;   // canvas pixels a second, in a direction drawn from the seed
     float size = 16;
     Color color;
     const Sprite* sprite = nullptr;
+    int maxParticles = 1000;  // emission waits while this many live
 
     struct Particle {
         Vec2 position;  // world
@@ -77,16 +94,22 @@ public:
     // particles already emitted live out their lifetime.
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true);
+    // Entry points by name: "Play" and "Stop", children included.
+    void PlayAll() { Play(true); }
+    void StopAll() { Stop(true); }
     bool IsEmitting() const { return emitting; }
     const std::vector<Particle>& Particles() const { return particles; }
 
     void Advance(float deltaTime);  // called by the world in the animation phase
 
+    int seed = 12345;  // the same seed gives the same particles
+
 private:
+    void Emit();
     bool emitting = false;
     float emitClock = 0;
     float playTime = 0;
-    unsigned seed = 12345;
+    unsigned random = 0;  // state drawn from seed at Play
     std::vector<Particle> particles;
 };
 

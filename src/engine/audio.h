@@ -34,11 +34,16 @@ public:
         std::string what;  // "play", "stop"
         std::string clip;  // resource path
         bool loop = false;
+        float volume = 1;
+        Voice voice = 0;
     };
     Voice Play(const AudioClip& clip, bool loop, float volume) override;
     void Stop(Voice voice) override;
     bool IsPlaying(Voice voice) const override;
     const std::vector<Event>& Events() const { return events; }
+    // Resource paths of the voices playing now, oldest first.
+    std::vector<std::string> Playing() const;
+    void Clear() { events.clear(); }
 
 private:
     std::vector<Event> events;
@@ -56,13 +61,15 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
-    void Play();   // restarts the clip from its beginning
-    void Stop();   // the main voice; one-shots live out their time
+    void Play();                                 // restarts the clip from its beginning
+    void Stop();                                 // the main voice; one-shots live out their time
     void PlayOneShot(const AudioClip& oneShot);  // on top of what plays, never looped
-    bool IsPlaying() const;
+    bool IsPlaying() const;                      // the main voice
 
 private:
     AudioOutput::Voice voice = 0;
+    // Kept so that a destroyed source falls silent, one-shots included.
+    std::vector<AudioOutput::Voice> oneShots;
 };
 
 }  // namespace Engine
