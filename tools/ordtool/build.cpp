@@ -1,0 +1,68 @@
+// ordtool build FILE.json -o OUT [--define TEXT]: a record file from its JSON form.
+#include <optional>
+#include <string>
+
+#include "ordtool/commands.h"
+#include "ordtool/json_form.h"
+#include "platform/file.h"
+
+namespace OrdTool {
+
+int RunBuild(const Args& args) {
+    std::optional<std::string> input, output, define;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-o" || a == "--define") {
+            if (i + 1 == args.size()) {
+                PrintError("build: " + a + " needs a value");
+                return kExitUsage;
+            }
+            (a == "-o" ? output : define) = args[++i];
+        } else if (!input && !a.starts_with("-")) {
+            input = a;
+        } else {
+            PrintError("build: unexpected argument \"" + a + "\"");
+            return kExitUsage;
+        }
+    }
+    if (!input || !output) {
+        PrintError("build: usage: ordtool build FILE.json -o OUT [--define TEXT]");
+        return kExitUsage;
+    }
+    std::string why;
+    const auto bytes = Platform::File::ReadAll(*input, &why);
+    if (!bytes) {
+        PrintError(*input + ": " + why);
+        return kExitBadData;
+    }
+    Json json;
+    try {
+        json = Json::parse(bytes->begin(), bytes->end());
+    } catch (const Json::parse_error& e) {
+        PrintError(*input + ": not valid JSON: " + e.what());
+        return kExitUsage;
+    }
+    std::vector<JsonError> errors;
+    auto document = FromJson(json, errors);
+    if (document && define) {
+        if (!IsOrdFileType(document->Type())) {
+            errors.push_back({"", "--define is only for ord files (scene_data, loca)"});
+        } else if (define->size() > 0xFFFF) {
+            errors.push_back({"", "--define text is longer than 65535 bytes"});
+        } else {
+            document->define = *define;  // the command line wins over the document
+        }
+    }
+    if (!errors.empty()) {
+        for (const JsonError& e : errors)
+            PrintError(*input + ": " + e.ToString());
+        return kExitUsage;
+    }
+    if (!Platform::File::WriteAtomic(*output, ToBytes(*document), &why)) {
+        PrintError(*output + ": " + why);
+        return kExitBadData;
+    }
+    return kExitOk;
+}
+
+}  // namespace OrdTool

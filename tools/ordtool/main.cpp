@@ -1,0 +1,51 @@
+// ordtool: dump record files as JSON and build them from JSON.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ordtool/commands.h"
+
+namespace {
+
+struct Subcommand {
+    const char* name;
+    int (*run)(const OrdTool::Args&);
+    const char* usage;
+};
+
+const Subcommand kSubcommands[] = {
+    {"dump", OrdTool::RunDump, "ordtool dump FILE [--as scene|loca|player|settings]"},
+    {"build", OrdTool::RunBuild, "ordtool build FILE.json -o OUT [--define TEXT]"},
+};
+
+void PrintUsage(std::FILE* to) {
+    std::fputs("usage:\n", to);
+    for (const Subcommand& s : kSubcommands)
+        std::fprintf(to, "  %s\n", s.usage);
+}
+
+}  // namespace
+
+namespace OrdTool {
+void PrintError(const std::string& message) {
+    std::fprintf(stderr, "ordtool: %s\n", message.c_str());
+}
+}  // namespace OrdTool
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return OrdTool::kExitUsage;
+    }
+    const std::string name = argv[1];
+    if (name == "help" || name == "--help" || name == "-h") {
+        PrintUsage(stdout);
+        return OrdTool::kExitOk;
+    }
+    for (const Subcommand& s : kSubcommands) {
+        if (name == s.name) return s.run(OrdTool::Args(argv + 2, argv + argc));
+    }
+    OrdTool::PrintError("unknown command \"" + name + "\"");
+    PrintUsage(stderr);
+    return OrdTool::kExitUsage;
+}
