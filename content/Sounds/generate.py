@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Makes the level's short sound clips as 16-bit mono WAV files beside this script.
+
+The clips are synthesised (sine tones, noise, envelopes) so that they are ours and small;
+run it again after changing a recipe and commit the WAV files it writes.
+"""
+import math
+import os
+import random
+import struct
+import wave
+
+RATE = 22050
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def envelope(t, length, attack=0.005, release=0.05):
+    if t < attack:
+        return t / attack
+    if t > length - release:
+        return max(0.0, (length - t) / release)
+    return 1.0
+
+
+def tone(freq, length, volume=0.5, decay=0.0, glide=0.0):
+    out = []
+    phase = 0.0
+    for n in range(int(RATE * length)):
+        t = n / RATE
+        f = freq + glide * t / length
+        phase += 2 * math.pi * f / RATE
+        amp = volume * envelope(t, length) * math.exp(-decay * t)
+        out.append(amp * (math.sin(phase) + 0.25 * math.sin(2 * phase)))
+    return out
+
+
+def noise(length, volume=0.4, smooth=0.8, seed=1):
+    rnd = random.Random(seed)
+    out, last = [], 0.0
+    for n in range(int(RATE * length)):
+        t = n / RATE
+        last = smooth * last + (1 - smooth) * rnd.uniform(-1, 1)
+        out.append(volume * 3 * last * envelope(t, length, 0.02, 0.15))
+    return out
+
+
+def mix(*parts):
+    length = max(len(p) + int(RATE * start) for p, start in parts)
+    out = [0.0] * length
+    for p, start in parts:
+        offset = int(RATE * start)
+        for i, v in enumerate(p):
+            out[offset + i] += v
+    return out
+
+
+def write(name, samples):
+    path = os.path.join(HERE, name + ".wav")
+    with wave.open(path, "wb") as f:
+        f.setnchannels(1)
+        f.setsampwidth(2)
+        f.setframerate(RATE)
+        frames = b"".join(
+            struct.pack("<h", int(max(-1.0, min(1.0, s)) * 32000)) for s in samples)
+        f.writeframes(frames)
+
+
+def main():
+    write("click", mix((tone(1800, 0.04, 0.6, decay=60), 0), (noise(0.02, 0.3, 0.2), 0)))
+    write("slide", noise(0.45, 0.35, 0.93, seed=2))
+    write("creak", mix((tone(180, 0.6, 0.25, glide=140), 0), (noise(0.6, 0.15, 0.97, seed=3), 0)))
+    write("pickup", mix((tone(880, 0.12, 0.4, decay=8), 0), (tone(1320, 0.2, 0.4, decay=8), 0.1)))
+    write("locked", mix((tone(110, 0.12, 0.6, decay=10), 0), (tone(98, 0.14, 0.6, decay=10), 0.16)))
+    write("door", mix((tone(70, 0.3, 0.7, decay=9), 0), (noise(0.25, 0.3, 0.9, seed=4), 0),
+                      (tone(200, 0.5, 0.2, glide=-60), 0.2)))
+    notes = [523.25, 659.25, 783.99, 1046.5]
+    write("win", mix(*[(tone(f, 0.45, 0.3, decay=4), i * 0.13) for i, f in enumerate(notes)]))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,184 @@
+#include "frontend/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "engine/device.h"
+
+namespace Frontend {
+namespace {
+
+bool ParseFloat(std::string_view text, float& out) {
+    if (text.empty()) return false;
+    if (text.front() == '+') text.remove_prefix(1);
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+bool ParseInt(std::string_view text, int& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ParseSize(std::string_view text, int& width, int& height) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return false;
+    if (!ParseInt(text.substr(0, x), width) || !ParseInt(text.substr(x + 1), height)) return false;
+    constexpr int maxSide = 16384;
+    return width > 0 && height > 0 && width <= maxSide && height <= maxSide;
+}
+
+bool ParseVector(std::string_view text, Engine::Vec3& out) {
+    float parts[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t comma = text.find(',');
+        const bool last = i == 2;
+        if (last != (comma == std::string_view::npos)) return false;
+        if (!ParseFloat(last ? text : text.substr(0, comma), parts[i])) return false;
+        if (!last) text.remove_prefix(comma + 1);
+    }
+    out = {parts[0], parts[1], parts[2]};
+    return true;
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+std::optional<int> LanguageForCode(const std::string& code) {
+    using namespace Engine::DeviceLanguage;
+    static const std::pair<const char*, int> table[] = {
+        {"zh", Chinese}, {"en", English}, {"de", German}, {"fr", French},   {"pt", Portuguese},
+        {"es", Spanish}, {"it", Italian}, {"ko", Korean}, {"ja", Japanese}, {"ru", Russian},
+    };
+    for (const auto& [name, number] : table) {
+        if (code == name) return number;
+    }
+    return std::nullopt;
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    ParseResult result;
+    Options& o = result.options;
+    auto fail = [&result](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::optional<std::string> inlineValue;
+        if (const std::size_t eq = flag.find('=');
+            flag.starts_with("--") && eq != std::string::npos) {
+            inlineValue = flag.substr(eq + 1);
+            flag.resize(eq);
+        }
+        // Flags without a value.
+        if (flag == "--help" || flag == "-h") {
+            if (inlineValue) return fail(flag + " takes no value");
+            o.help = true;
+            continue;
+        }
+        if (flag == "--headless") {
+            if (inlineValue) return fail(flag + " takes no value");
+            o.headless = true;
+            continue;
+        }
+        static const char* const valued[] = {"--content",    "--data-dir", "--lang",    "--level",
+                                             "--size",       "--log",      "--seconds", "--replay",
+                                             "--screenshot", "--record",   "--accel"};
+        bool known = false;
+        for (const char* name : valued)
+            known = known || flag == name;
+        if (!known) {
+            if (!flag.starts_with("-")) return fail("unexpected argument '" + flag + "'");
+            return fail("unknown option '" + flag + "'");
+        }
+        std::string value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else {
+            if (i + 1 >= args.size()) return fail(flag + " needs a value");
+            value = args[++i];
+        }
+        if (value.empty()) return fail(flag + " needs a value");
+
+        if (flag == "--content") {
+            o.contentDir = value;
+        } else if (flag == "--data-dir") {
+            o.dataDir = value;
+        } else if (flag == "--lang") {
+            o.language = LanguageForCode(value);
+            if (!o.language) {
+                return fail("--lang: unknown language '" + value +
+                            "' (one of zh en de fr pt es it ko ja ru)");
+            }
+        } else if (flag == "--level") {
+            o.level = value;
+        } else if (flag == "--size") {
+            if (!ParseSize(value, o.width, o.height)) {
+                return fail("--size: expected WIDTHxHEIGHT in pixels, e.g. 540x960, not '" + value +
+                            "'");
+            }
+            o.sizeGiven = true;
+        } else if (flag == "--log") {
+            o.logFile = value;
+        } else if (flag == "--seconds") {
+            float s = 0;
+            if (!ParseFloat(value, s) || s < 0) {
+                return fail("--seconds: expected a number of seconds, not '" + value + "'");
+            }
+            o.seconds = s;
+        } else if (flag == "--replay") {
+            o.replayFile = value;
+        } else if (flag == "--screenshot") {
+            if (!EndsWith(value, ".png")) return fail("--screenshot: the file must end in .png");
+            o.screenshotFile = value;
+        } else if (flag == "--record") {
+            o.recordFile = value;
+        } else if (flag == "--accel") {
+            Engine::Vec3 a;
+            if (!ParseVector(value, a)) {
+                return fail("--accel: expected X,Y,Z in units of g, e.g. 0,-1,0, not '" + value +
+                            "'");
+            }
+            o.acceleration = a;
+        }
+    }
+    if (o.headless && !o.recordFile.empty()) {
+        return fail("--record records a player's input and needs a windowed run");
+    }
+    return result;
+}
+
+std::string UsageText() {
+    return R"(Usage: puzzlebox [options]
+
+Starts the game in a window, or runs it offscreen with --headless.
+
+  --content DIR      content root (default: the bundled content)
+  --data-dir DIR     directory for save files (default: the per-user data directory)
+  --lang CODE        device language: zh en de fr pt es it ko ja ru
+  --level NAME       start in that level, e.g. Level_1
+  --size WxH         window size in pixels (default 540x960)
+  --log FILE         also write the log to FILE
+  --accel X,Y,Z      device acceleration in units of g (default 0,-1,0)
+  --record FILE      write the player's input to FILE as a replay (windowed runs)
+  --headless         run offscreen at a fixed step of 1/60 s, without display or sound
+  --seconds S        stop after S seconds of game time (default: when the replay ends)
+  --replay FILE      play the input of a replay file (see docs/replay.md)
+  --screenshot FILE  write the last frame to FILE (.png)
+  --help             show this text
+
+In a window the mouse is the finger; the arrow keys tilt the device.
+Exit status: 0 after a normal end, 2 for a bad command line or content that does not load.
+)";
+}
+
+}  // namespace Frontend

@@ -1,0 +1,42 @@
+// The command line of the game executable: every flag, its checks and the usage text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace Frontend {
+
+struct Options {
+    std::string contentDir;       // empty: the bundled content
+    std::string dataDir;          // empty: the per-user data directory
+    std::optional<int> language;  // platform language number from --lang
+    std::string level;            // empty: the game's first level
+    bool help = false;
+    int width = 540;  // window size in pixels
+    int height = 960;
+    bool sizeGiven = false;
+    std::string logFile;
+    bool headless = false;
+    std::optional<float> seconds;  // game time to run for
+    std::string replayFile;
+    std::string screenshotFile;
+    std::string recordFile;
+    std::optional<Engine::Vec3> acceleration;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // one line; empty when the command line is good
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+// The platform language number for one of the ten language codes, or none.
+std::optional<int> LanguageForCode(const std::string& code);
+
+std::string UsageText();
+
+}  // namespace Frontend

@@ -1,0 +1,279 @@
+#include "frontend/host.h"
+
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <cstdlib>
+
+#include "engine/device.h"
+#include "engine/log.h"
+#include "engine/world.h"
+#include "frontend/replay.h"
+
+namespace Frontend {
+namespace {
+
+constexpr int CanvasWidth = static_cast<int>(Engine::World::ReferenceSize.x);
+constexpr int CanvasHeight = static_cast<int>(Engine::World::ReferenceSize.y);
+constexpr float TiltPerKey = 0.5f;  // g added by each arrow key held
+
+}  // namespace
+
+Host::Host() = default;
+
+Host::~Host() {
+    renderer.reset();
+    if (fonts) fonts.reset();
+    if (TTF_WasInit()) TTF_Quit();
+    mixer.reset();
+    if (accelerometer) SDL_SensorClose(accelerometer);
+    if (canvas) SDL_DestroyTexture(canvas);
+    if (sdl) SDL_DestroyRenderer(sdl);
+    if (offscreen) SDL_FreeSurface(offscreen);
+    if (window) SDL_DestroyWindow(window);
+    if (imageStarted) IMG_Quit();
+    if (sdlStarted) {
+        Mix_Quit();
+        SDL_Quit();
+    }
+}
+
+bool Host::Start(const Config& wanted, std::string* error) {
+    config = wanted;
+    auto fail = [error](std::string what) {
+        if (error) *error = std::move(what);
+        return false;
+    };
+    if (config.headless) {
+        // No display and no sound device are needed: the canvas is a plain surface drawn by
+        // the software renderer, and sound goes to SDL's dummy driver.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
+    Uint32 systems = SDL_INIT_EVENTS;
+    if (!config.headless) systems |= SDL_INIT_VIDEO | SDL_INIT_SENSOR;
+    if (SDL_Init(systems) != 0) return fail(std::string("cannot start SDL: ") + SDL_GetError());
+    sdlStarted = true;
+    IMG_Init(IMG_INIT_PNG);
+    imageStarted = true;
+
+    fonts = std::make_unique<FontLibrary>();
+    if (!fonts->Init(error)) return false;
+
+    if (config.headless) {
+        offscreen = SDL_CreateRGBSurfaceWithFormat(0, CanvasWidth, CanvasHeight, 32,
+                                                   SDL_PIXELFORMAT_ARGB8888);
+        if (!offscreen) return fail(std::string("cannot make the canvas: ") + SDL_GetError());
+        sdl = SDL_CreateSoftwareRenderer(offscreen);
+        if (!sdl) return fail(std::string("cannot make the renderer: ") + SDL_GetError());
+    } else {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, config.width, config.height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) return fail(std::string("cannot open a window: ") + SDL_GetError());
+        sdl = SDL_CreateRenderer(
+            window, -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        if (!sdl)
+            sdl =
+                SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        if (!sdl) return fail(std::string("cannot make the renderer: ") + SDL_GetError());
+        canvas = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   CanvasWidth, CanvasHeight);
+        if (!canvas) return fail(std::string("cannot make the canvas: ") + SDL_GetError());
+        for (int i = 0; i < SDL_NumSensors(); ++i) {
+            if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
+                accelerometer = SDL_SensorOpen(i);
+                if (accelerometer) break;
+            }
+        }
+    }
+    renderer = std::make_unique<Renderer>(sdl, *fonts);
+
+    mixer = std::make_unique<MixerAudioOutput>();
+    std::string why;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Engine::Log::Warning("audio", std::string("No sound: ") + SDL_GetError());
+    } else if (!mixer->Open(&why)) {
+        Engine::Log::Warning("audio", "No sound: " + why);
+    }
+    if (!config.headless) {
+        const Letterbox box = WindowLetterbox();
+        Engine::Device::SetScreenSize({box.width, box.height});
+    } else {
+        Engine::Device::SetScreenSize(Engine::World::ReferenceSize);
+    }
+    return true;
+}
+
+Engine::AudioOutput& Host::Audio() {
+    if (mixer && mixer->IsOpen()) return *mixer;
+    return silent;
+}
+
+Letterbox Host::WindowLetterbox() const {
+    if (!window) return Letterbox::Fit(CanvasWidth, CanvasHeight);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return Letterbox::Fit(static_cast<float>(w), static_cast<float>(h));
+}
+
+void Host::UpdateTilt(ReplayRecorder* recorder, float time) {
+    const Engine::Vec3 base = config.restingAcceleration;
+    const Engine::Vec3 a{base.x + TiltPerKey * static_cast<float>(tiltX),
+                         base.y + TiltPerKey * static_cast<float>(tiltY), base.z};
+    Engine::Device::SetAcceleration(a);
+    if (recorder) recorder->Accel(a, time);
+}
+
+bool Host::PumpEvents(Engine::World& world, ReplayRecorder* recorder) {
+    Engine::EventSystem& events = world.Events();
+    const float time = world.Time() + world.DeltaTime();
+    const Letterbox box = WindowLetterbox();
+    int windowW = 0, windowH = 0;
+    if (window) SDL_GetWindowSize(window, &windowW, &windowH);
+    bool running = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                running = false;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    const Letterbox now = WindowLetterbox();
+                    Engine::Device::SetScreenSize({now.width, now.height});
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
+                if (pendingMove) {
+                    events.PointerMove(*pendingMove);
+                    pendingMove.reset();
+                }
+                {
+                    const Engine::Vec2 p = box.WindowToScreen(
+                        {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                    events.PointerDown(p);
+                    if (recorder) recorder->Down(p, time);
+                }
+                mouseDown = true;
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
+                // Many motions a frame become one move.
+                pendingMove = box.WindowToScreen(
+                    {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                    !mouseDown)
+                    break;
+                {
+                    const Engine::Vec2 p = box.WindowToScreen(
+                        {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                    if (pendingMove) {
+                        events.PointerMove(*pendingMove);
+                        if (recorder) recorder->Move(*pendingMove, time);
+                        pendingMove.reset();
+                    }
+                    events.PointerUp(p);
+                    if (recorder) recorder->Up(p, time);
+                }
+                mouseDown = false;
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const Engine::Vec2 p =
+                    box.WindowToScreen({e.tfinger.x * static_cast<float>(windowW),
+                                        e.tfinger.y * static_cast<float>(windowH)});
+                if (e.type == SDL_FINGERDOWN) {
+                    // Pointer 0 is the mouse; fingers take the next free numbers.
+                    auto used = [this](int n) {
+                        for (const auto& entry : fingers) {
+                            if (entry.second == n) return true;
+                        }
+                        return false;
+                    };
+                    int id = 1;
+                    while (used(id))
+                        ++id;
+                    fingers[e.tfinger.fingerId] = id;
+                    events.PointerDown(p, id);
+                    if (recorder && id == 1) recorder->Down(p, time);
+                } else if (auto it = fingers.find(e.tfinger.fingerId); it != fingers.end()) {
+                    if (e.type == SDL_FINGERMOTION) {
+                        events.PointerMove(p, it->second);
+                        if (recorder && it->second == 1) recorder->Move(p, time);
+                    } else {
+                        events.PointerUp(p, it->second);
+                        if (recorder && it->second == 1) recorder->Up(p, time);
+                        fingers.erase(it);
+                    }
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (accelerometer || e.key.repeat) break;
+                const int on = e.type == SDL_KEYDOWN ? 1 : 0;
+                const SDL_Keycode key = e.key.keysym.sym;
+                const int oldX = tiltX, oldY = tiltY;
+                if (key == SDLK_LEFT) arrows[0] = on;
+                if (key == SDLK_RIGHT) arrows[1] = on;
+                if (key == SDLK_UP) arrows[2] = on;
+                if (key == SDLK_DOWN) arrows[3] = on;
+                tiltX = arrows[1] - arrows[0];
+                tiltY = arrows[2] - arrows[3];
+                if (tiltX != oldX || tiltY != oldY) UpdateTilt(recorder, time);
+                break;
+            }
+            case SDL_SENSORUPDATE:
+                if (accelerometer && e.sensor.which == SDL_SensorGetInstanceID(accelerometer)) {
+                    // SDL reports m/s^2 with gravity pointing up; the device's numbers are in g
+                    // with gravity pointing down.
+                    const float g = SDL_STANDARD_GRAVITY;
+                    Engine::Device::SetAcceleration(
+                        {-e.sensor.data[0] / g, -e.sensor.data[1] / g, -e.sensor.data[2] / g});
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    if (pendingMove) {
+        events.PointerMove(*pendingMove);
+        if (recorder) recorder->Move(*pendingMove, time);
+        pendingMove.reset();
+    }
+    return running;
+}
+
+void Host::Draw(Engine::World& world) {
+    if (canvas) SDL_SetRenderTarget(sdl, canvas);
+    renderer->Draw(world);
+}
+
+void Host::Present() {
+    if (!window) return;
+    SDL_SetRenderTarget(sdl, nullptr);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl, &w, &h);
+    const Letterbox box = Letterbox::Fit(static_cast<float>(w), static_cast<float>(h));
+    const SDL_FRect at{box.x, box.y, box.width, box.height};
+    SDL_RenderCopyF(sdl, canvas, nullptr, &at);
+    SDL_RenderPresent(sdl);
+}
+
+bool Host::Screenshot(const std::string& file, std::string* error) {
+    if (canvas) SDL_SetRenderTarget(sdl, canvas);
+    return SaveScreenshot(sdl, file, error);
+}
+
+}  // namespace Frontend

@@ -1,0 +1,89 @@
+// The host of a run: SDL and its libraries started and stopped, a window with a canvas
+// texture letterboxed into it (or an offscreen canvas surface when headless), the
+// renderer, the sound output, and the player's input turned into pointer events and
+// device acceleration.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "engine/audio.h"
+#include "engine/math.h"
+#include "frontend/mixer_audio.h"
+#include "frontend/renderer.h"
+#include "frontend/text.h"
+
+namespace Engine {
+class World;
+}
+
+namespace Frontend {
+
+class ReplayRecorder;
+
+class Host {
+public:
+    struct Config {
+        bool headless = false;
+        int width = 540;  // window size in pixels
+        int height = 960;
+        std::string title = "Puzzlebox";
+        // Device acceleration when the player tilts nothing (units of g).
+        Engine::Vec3 restingAcceleration{0, -1, 0};
+    };
+
+    Host();
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // False with error set when there is no window or renderer or font to be had.
+    bool Start(const Config& config, std::string* error);
+
+    Engine::AudioOutput& Audio();
+    bool HasSound() const { return mixer && mixer->IsOpen(); }
+    SDL_Renderer* SdlRenderer() const { return sdl; }
+    FontLibrary& Fonts() { return *fonts; }
+    bool Headless() const { return config.headless; }
+
+    // Windowed runs: takes the window's events, queues pointer input on the world and sets
+    // the device acceleration. False once the player closes the window.
+    bool PumpEvents(Engine::World& world, ReplayRecorder* recorder);
+
+    // Draws the world onto the canvas.
+    void Draw(Engine::World& world);
+    // Windowed runs: shows the canvas letterboxed in the window.
+    void Present();
+    // Writes the canvas as drawn last.
+    bool Screenshot(const std::string& file, std::string* error);
+
+    Letterbox WindowLetterbox() const;
+
+private:
+    void UpdateTilt(ReplayRecorder* recorder, float time);
+
+    Config config;
+    bool sdlStarted = false;
+    bool imageStarted = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    SDL_Surface* offscreen = nullptr;  // the headless canvas
+    SDL_Texture* canvas = nullptr;     // the windowed canvas
+    SDL_Sensor* accelerometer = nullptr;
+    // Held by pointer so that they go in order before the libraries stop.
+    std::unique_ptr<FontLibrary> fonts;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<MixerAudioOutput> mixer;
+    Engine::SilentAudioOutput silent;
+    bool mouseDown = false;
+    std::optional<Engine::Vec2> pendingMove;
+    std::unordered_map<SDL_FingerID, int> fingers;  // SDL finger to pointer id
+    int arrows[4] = {0, 0, 0, 0};                   // left, right, up, down held
+    int tiltX = 0, tiltY = 0;
+};
+
+}  // namespace Frontend

@@ -1,0 +1,88 @@
+#include "frontend/mixer_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/log.h"
+
+namespace Frontend {
+namespace {
+
+constexpr int Channels = 16;
+
+// Decoded on first play. Mix_FreeChunk is safe after the mixer has closed, so the clip may
+// outlive the output.
+Mix_Chunk* ChunkOf(const Engine::AudioClip& clip) {
+    if (!clip.playerData) {
+        Mix_Chunk* chunk = Mix_LoadWAV(clip.file.string().c_str());
+        if (!chunk) {
+            Engine::Log::Warning("audio", "Cannot load sound " + clip.path + " (" +
+                                              clip.file.string() + "): " + Mix_GetError());
+        }
+        clip.playerData = std::shared_ptr<Mix_Chunk>(chunk, [](Mix_Chunk* c) {
+            if (c) Mix_FreeChunk(c);
+        });
+    }
+    return static_cast<Mix_Chunk*>(clip.playerData.get());
+}
+
+}  // namespace
+
+MixerAudioOutput::~MixerAudioOutput() {
+    if (open) {
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+    }
+}
+
+bool MixerAudioOutput::Open(std::string* error) {
+    if (open) return true;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        if (error) *error = Mix_GetError();
+        return false;
+    }
+    Mix_AllocateChannels(Channels);
+    channelVoice.assign(Channels, 0);
+    open = true;
+    return true;
+}
+
+int MixerAudioOutput::ChannelOf(Voice voice) const {
+    if (voice == 0) return -1;
+    auto it = std::find(channelVoice.begin(), channelVoice.end(), voice);
+    return it == channelVoice.end() ? -1 : static_cast<int>(it - channelVoice.begin());
+}
+
+Engine::AudioOutput::Voice MixerAudioOutput::Play(const Engine::AudioClip& clip, bool loop,
+                                                  float volume) {
+    if (!open) return 0;
+    Mix_Chunk* chunk = ChunkOf(clip);
+    if (!chunk) return 0;
+    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0 || channel >= static_cast<int>(channelVoice.size())) {
+        Engine::Log::Warning("audio", "No free channel for " + clip.path + ".");
+        return 0;
+    }
+    Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    const Voice voice = next++;
+    channelVoice[static_cast<std::size_t>(channel)] = voice;
+    Engine::Log::Info("audio", "Playing " + clip.path + (loop ? " (loop)" : ""));
+    return voice;
+}
+
+void MixerAudioOutput::Stop(Voice voice) {
+    const int channel = ChannelOf(voice);
+    if (channel < 0) return;
+    Mix_HaltChannel(channel);
+    channelVoice[static_cast<std::size_t>(channel)] = 0;
+}
+
+bool MixerAudioOutput::IsPlaying(Voice voice) const {
+    const int channel = ChannelOf(voice);
+    return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+}  // namespace Frontend

@@ -1,0 +1,401 @@
+#include "frontend/renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/animator.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/scene_object.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+#include "frontend/text.h"
+
+namespace Frontend {
+namespace {
+
+constexpr float CanvasHeight = Engine::World::ReferenceSize.y;
+
+// The decoded picture of a sprite, kept in Sprite::rendererData. Textures belong to one
+// SDL renderer and live in the Renderer, which can go before the resources do.
+struct SpriteImage {
+    SurfacePtr surface;  // ARGB8888; null when the file did not load
+};
+
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
+
+SDL_Color ToSdl(Engine::Color c) {
+    return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
+
+SpriteImage& ImageOf(const Engine::Sprite& sprite) {
+    if (!sprite.rendererData) {
+        auto image = std::make_shared<SpriteImage>();
+        SDL_Surface* loaded = IMG_Load(sprite.file.string().c_str());
+        if (loaded) {
+            image->surface.reset(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0));
+            SDL_FreeSurface(loaded);
+        }
+        if (image->surface) {
+            // The natural size is the front end's to find out; the handle was made non-const
+            // by Resources, which owns it.
+            const_cast<Engine::Sprite&>(sprite).size = {static_cast<float>(image->surface->w),
+                                                        static_cast<float>(image->surface->h)};
+        } else {
+            Engine::Log::Warning("render", "Cannot load sprite " + sprite.path + " (" +
+                                               sprite.file.string() + "): " + IMG_GetError());
+        }
+        sprite.rendererData = image;
+    }
+    return *static_cast<SpriteImage*>(sprite.rendererData.get());
+}
+
+// A copy of a picture with its colours changed pixel by pixel.
+SurfacePtr Recolour(const SDL_Surface& source, bool white) {
+    SDL_Surface* copy =
+        SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(&source), SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!copy) return nullptr;
+    SDL_LockSurface(copy);
+    for (int y = 0; y < copy->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
+        for (int x = 0; x < copy->w; ++x) {
+            const Uint32 p = row[x];
+            const Uint32 a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            const Uint32 v = white ? 255 : (r * 77 + g * 150 + b * 29) >> 8;
+            row[x] = (a << 24) | (v << 16) | (v << 8) | v;
+        }
+    }
+    SDL_UnlockSurface(copy);
+    return SurfacePtr(copy);
+}
+
+}  // namespace
+
+Letterbox Letterbox::Fit(float windowWidth, float windowHeight) {
+    Letterbox box;
+    const Engine::Vec2 canvas = Engine::World::ReferenceSize;
+    if (windowWidth <= 0 || windowHeight <= 0) return box;
+    box.scale = std::min(windowWidth / canvas.x, windowHeight / canvas.y);
+    box.width = canvas.x * box.scale;
+    box.height = canvas.y * box.scale;
+    box.x = (windowWidth - box.width) / 2;
+    box.y = (windowHeight - box.height) / 2;
+    return box;
+}
+
+Engine::Vec2 Letterbox::WindowToScreen(Engine::Vec2 window) const {
+    if (scale <= 0) return {};
+    const float cx = (window.x - x) / scale;
+    const float cy = (window.y - y) / scale;
+    return {cx, CanvasHeight - cy};
+}
+
+struct Renderer::SpriteTextures {
+    std::weak_ptr<void> life;  // the sprite's rendererData; expired when the sprite is gone
+    SDL_Texture* textures[3] = {nullptr, nullptr, nullptr};
+    ~SpriteTextures() {
+        for (SDL_Texture* t : textures) {
+            if (t) SDL_DestroyTexture(t);
+        }
+    }
+};
+
+struct Renderer::TextEntry {
+    std::weak_ptr<char> life;  // the Text component's
+    std::string text, font;
+    int size = 0;
+    float width = 0, height = 0;
+    Engine::TextAlign alignment{};
+    bool wrap = true;
+    SDL_Texture* texture = nullptr;
+    float offsetX = 0, offsetY = 0;
+    int textureWidth = 0, textureHeight = 0;
+    long long lastFrame = 0;
+    ~TextEntry() {
+        if (texture) SDL_DestroyTexture(texture);
+    }
+};
+
+Renderer::Renderer(SDL_Renderer* sdl, FontLibrary& fonts) : sdl(sdl), fonts(fonts) {}
+
+Renderer::~Renderer() {
+    sprites.clear();
+    texts.clear();
+    if (dot) SDL_DestroyTexture(dot);
+}
+
+SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant variant,
+                                     Engine::Vec2* size) {
+    SpriteImage& image = ImageOf(sprite);
+    if (!image.surface) return nullptr;
+    std::unique_ptr<SpriteTextures>& entry = sprites[&image];
+    if (entry && entry->life.expired()) entry.reset();  // another sprite at a reused address
+    if (!entry) {
+        entry = std::make_unique<SpriteTextures>();
+        entry->life = sprite.rendererData;
+    }
+    const int slot = static_cast<int>(variant);
+    if (!entry->textures[slot]) {
+        SurfacePtr recoloured;
+        const SDL_Surface* source = image.surface.get();
+        if (variant != Variant::Normal) {
+            recoloured = Recolour(*image.surface, variant == Variant::White);
+            source = recoloured.get();
+        }
+        if (source) {
+            entry->textures[slot] =
+                SDL_CreateTextureFromSurface(sdl, const_cast<SDL_Surface*>(source));
+        }
+    }
+    if (size) *size = {static_cast<float>(image.surface->w), static_cast<float>(image.surface->h)};
+    return entry->textures[slot];
+}
+
+SDL_Texture* Renderer::DotTexture() {
+    if (dot) return dot;
+    // A soft round dot for particles without a sprite.
+    constexpr int side = 32;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return nullptr;
+    SDL_LockSurface(surface);
+    for (int y = 0; y < side; ++y) {
+        auto* row =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < side; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / side * 2 - 1;
+            const float dy = (static_cast<float>(y) + 0.5f) / side * 2 - 1;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const auto a = static_cast<Uint32>(std::clamp((1 - d) * 2, 0.0f, 1.0f) * 255);
+            row[x] = (a << 24) | 0xFFFFFFu;
+        }
+    }
+    SDL_UnlockSurface(surface);
+    dot = SDL_CreateTextureFromSurface(sdl, surface);
+    SDL_FreeSurface(surface);
+    return dot;
+}
+
+void Renderer::Quad(SDL_Texture* texture, const std::array<Engine::Vec2, 4>& corners,
+                    Engine::Color color, SDL_BlendMode blend) {
+    if (!texture || color.a <= 0) return;
+    if (!clips.empty() && (clips.back().w <= 0 || clips.back().h <= 0)) return;
+    const SDL_Color c = ToSdl(color);
+    static constexpr float u[4] = {0, 0, 1, 1};
+    static constexpr float v[4] = {1, 0, 0, 1};
+    SDL_Vertex vertices[4];
+    for (int i = 0; i < 4; ++i) {
+        vertices[i].position = {corners[i].x, CanvasHeight - corners[i].y};
+        vertices[i].color = c;
+        vertices[i].tex_coord = {u[i], v[i]};
+    }
+    static constexpr int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureBlendMode(texture, blend);
+    SDL_RenderGeometry(sdl, texture, vertices, 4, indices, 6);
+    ++quads;
+}
+
+void Renderer::PushClip(const Engine::SceneObject& viewport) {
+    const auto corners = viewport.Rect().WorldCorners();
+    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const Engine::Vec3& c : corners) {
+        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+    }
+    SDL_Rect rect{static_cast<int>(std::floor(minX)),
+                  static_cast<int>(std::floor(CanvasHeight - maxY)), 0, 0};
+    rect.w = static_cast<int>(std::ceil(maxX)) - rect.x;
+    rect.h = static_cast<int>(std::ceil(CanvasHeight - minY)) - rect.y;
+    if (!clips.empty()) {
+        SDL_Rect both;
+        if (!SDL_IntersectRect(&clips.back(), &rect, &both)) both = {0, 0, 0, 0};
+        rect = both;
+    }
+    clips.push_back(rect);
+    if (rect.w > 0 && rect.h > 0) SDL_RenderSetClipRect(sdl, &rect);
+}
+
+void Renderer::PopClip() {
+    clips.pop_back();
+    if (clips.empty()) {
+        SDL_RenderSetClipRect(sdl, nullptr);
+    } else if (clips.back().w > 0 && clips.back().h > 0) {
+        SDL_RenderSetClipRect(sdl, &clips.back());
+    }
+}
+
+void Renderer::DrawImage(const Engine::Image& image) {
+    if (!image.sprite) return;
+    Variant variant = Variant::Normal;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    if (image.material == "grayscale") variant = Variant::Gray;
+    if (image.material == "additive") blend = SDL_BLENDMODE_ADD;
+    Engine::Vec2 size;
+    SDL_Texture* texture = SpriteTexture(*image.sprite, variant, &size);
+    if (!texture) return;
+
+    const Engine::RectTransform& rt = image.Owner().Rect();
+    Engine::Rect r = rt.LocalRect();
+    if (image.preserveAspect && size.x > 0 && size.y > 0 && r.width > 0 && r.height > 0) {
+        const float fit = std::min(r.width / size.x, r.height / size.y);
+        const float w = size.x * fit, h = size.y * fit;
+        r = {r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h};
+    }
+    const Engine::Affine m = rt.LocalToWorld();
+    const std::array<Engine::Vec2, 4> corners = {
+        m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.height}),
+        m.Apply({r.x + r.width, r.y + r.height}), m.Apply({r.x + r.width, r.y})};
+    Quad(texture, corners, image.color, blend);
+    if (image.material == "flash") {
+        Engine::Color glow = image.color;
+        glow.a *= 0.6f;
+        Quad(SpriteTexture(*image.sprite, Variant::White, nullptr), corners, glow,
+             SDL_BLENDMODE_BLEND);
+    }
+}
+
+void Renderer::DrawText(const Engine::Text& text) {
+    if (text.text.empty()) return;
+    const Engine::RectTransform& rt = text.Owner().Rect();
+    const Engine::Rect r = rt.LocalRect();
+    const std::string font = text.font ? text.font->file.string() : std::string();
+
+    std::unique_ptr<TextEntry>& entry = texts[&text];
+    if (entry && entry->life.expired()) entry.reset();
+    const bool stale = !entry || entry->text != text.text || entry->font != font ||
+                       entry->size != text.fontSize || entry->width != r.width ||
+                       entry->height != r.height || entry->alignment != text.alignment ||
+                       entry->wrap != text.wrap;
+    if (stale) {
+        entry = std::make_unique<TextEntry>();
+        entry->life = text.LifeToken();
+        entry->text = text.text;
+        entry->font = font;
+        entry->size = text.fontSize;
+        entry->width = r.width;
+        entry->height = r.height;
+        entry->alignment = text.alignment;
+        entry->wrap = text.wrap;
+        TextImage image = fonts.Render(
+            {text.text, font, text.fontSize, r.width, r.height, text.alignment, text.wrap});
+        if (image.surface) {
+            entry->texture = SDL_CreateTextureFromSurface(sdl, image.surface.get());
+            entry->textureWidth = image.surface->w;
+            entry->textureHeight = image.surface->h;
+            entry->offsetX = image.offsetX;
+            entry->offsetY = image.offsetY;
+        }
+    }
+    entry->lastFrame = frame;
+    if (!entry->texture) return;
+
+    // The box's top-left in local space, y up; the texture hangs down from it.
+    const float left = r.x + entry->offsetX;
+    const float top = r.y + r.height - entry->offsetY;
+    const float w = static_cast<float>(entry->textureWidth);
+    const float h = static_cast<float>(entry->textureHeight);
+    const Engine::Affine m = rt.LocalToWorld();
+    Quad(entry->texture,
+         {m.Apply({left, top - h}), m.Apply({left, top}), m.Apply({left + w, top}),
+          m.Apply({left + w, top - h})},
+         text.color, SDL_BLENDMODE_BLEND);
+}
+
+void Renderer::DrawParticles(const Engine::ParticleSystem& system) {
+    const auto& particles = system.Particles();
+    if (particles.empty()) return;
+    SDL_Texture* texture =
+        system.sprite ? SpriteTexture(*system.sprite, Variant::Normal, nullptr) : DotTexture();
+    const float half = system.size / 2;
+    for (const auto& p : particles) {
+        Engine::Color c = system.color;
+        if (system.lifetime > 0) c.a *= std::clamp(1 - p.age / system.lifetime, 0.0f, 1.0f);
+        const Engine::Vec2 at = p.position;
+        Quad(texture,
+             {Engine::Vec2{at.x - half, at.y - half}, Engine::Vec2{at.x - half, at.y + half},
+              Engine::Vec2{at.x + half, at.y + half}, Engine::Vec2{at.x + half, at.y - half}},
+             c, SDL_BLENDMODE_BLEND);
+    }
+}
+
+void Renderer::DrawObject(const Engine::SceneObject& object) {
+    if (!object.ActiveSelf()) return;
+    const bool clip = viewports.count(&object) > 0;
+    if (clip) PushClip(object);
+    for (const auto& component : object.Components()) {
+        if (!component->IsEnabled()) continue;
+        if (auto* image = dynamic_cast<const Engine::Image*>(component.get())) {
+            DrawImage(*image);
+        } else if (auto* text = dynamic_cast<const Engine::Text*>(component.get())) {
+            DrawText(*text);
+        } else if (auto* particles = dynamic_cast<const Engine::ParticleSystem*>(component.get())) {
+            DrawParticles(*particles);
+        }
+    }
+    for (std::size_t i = 0; i < object.ChildCount(); ++i)
+        DrawObject(object.Child(i));
+    if (clip) PopClip();
+}
+
+void Renderer::Draw(Engine::World& world) {
+    ++frame;
+    quads = 0;
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+
+    viewports.clear();
+    for (Engine::ScrollView* view : world.Root().GetComponentsInChildren<Engine::ScrollView>()) {
+        if (!view->IsEnabled()) continue;
+        const Engine::SceneObject* viewport = view->viewport.Get();
+        viewports.insert(viewport ? viewport : &view->Owner());
+    }
+    clips.clear();
+    DrawObject(world.Root());
+    clips.clear();
+    SDL_RenderSetClipRect(sdl, nullptr);
+
+    // Texts not drawn for a while give their textures back.
+    for (auto it = texts.begin(); it != texts.end();) {
+        if (!it->second || it->second->life.expired() || frame - it->second->lastFrame > 120) {
+            it = texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool SaveScreenshot(SDL_Renderer* sdl, const std::string& file, std::string* error) {
+    int w = 0, h = 0;
+    if (SDL_Texture* target = SDL_GetRenderTarget(sdl)) {
+        SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+    } else {
+        SDL_GetRendererOutputSize(sdl, &w, &h);
+    }
+    SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!shot || SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                      shot->pitch) != 0) {
+        if (error) *error = std::string("cannot read the frame: ") + SDL_GetError();
+        return false;
+    }
+    // Screenshots are opaque, as the screen is.
+    SDL_LockSurface(shot.get());
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(shot->pixels) + y * shot->pitch);
+        for (int x = 0; x < w; ++x)
+            row[x] |= 0xFF000000u;
+    }
+    SDL_UnlockSurface(shot.get());
+    if (IMG_SavePNG(shot.get(), file.c_str()) != 0) {
+        if (error) *error = "cannot write " + file + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Frontend

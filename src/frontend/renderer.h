@@ -1,0 +1,90 @@
+// Draws the live scene tree of a world onto a render target that spans the reference
+// canvas (1080 x 1920 pixels, y down on the target, y up in the world).
+//
+// Objects draw depth-first in sibling order, each object's graphics before its children,
+// so later siblings and deeper descendants land on top. Images and texts are textured
+// quads through the object's full transform (position, rotation, scale, pivot), tinted by
+// their colour and alpha; scroll-view viewports clip what lies below them.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/ref.h"
+
+namespace Engine {
+class Image;
+class ParticleSystem;
+class SceneObject;
+class Text;
+class World;
+struct Sprite;
+}  // namespace Engine
+
+namespace Frontend {
+
+class FontLibrary;
+
+// Where the canvas lands in a window of another size: scaled to fit, centred, bars around.
+struct Letterbox {
+    float x = 0, y = 0, width = 0, height = 0;  // window pixels, y down
+    float scale = 1;
+
+    static Letterbox Fit(float windowWidth, float windowHeight);
+    // A window point to engine screen space (canvas pixels, y up); points in the bars map
+    // outside the canvas.
+    Engine::Vec2 WindowToScreen(Engine::Vec2 window) const;
+};
+
+class Renderer {
+public:
+    Renderer(SDL_Renderer* sdl, FontLibrary& fonts);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Clears the current target and draws the world's tree on it.
+    void Draw(Engine::World& world);
+
+    // Draws with the objects' drawn quad count; for tests and figures.
+    int QuadsLastFrame() const { return quads; }
+
+private:
+    struct SpriteTextures;
+    struct TextEntry;
+    enum class Variant { Normal, Gray, White };
+
+    void DrawObject(const Engine::SceneObject& object);
+    void DrawImage(const Engine::Image& image);
+    void DrawText(const Engine::Text& text);
+    void DrawParticles(const Engine::ParticleSystem& particles);
+    SDL_Texture* SpriteTexture(const Engine::Sprite& sprite, Variant variant, Engine::Vec2* size);
+    SDL_Texture* DotTexture();
+    // Corners in world space: bottom-left, top-left, top-right, bottom-right.
+    void Quad(SDL_Texture* texture, const std::array<Engine::Vec2, 4>& corners, Engine::Color color,
+              SDL_BlendMode blend);
+    void PushClip(const Engine::SceneObject& viewport);
+    void PopClip();
+
+    SDL_Renderer* sdl;
+    FontLibrary& fonts;
+    std::unordered_map<const void*, std::unique_ptr<SpriteTextures>> sprites;
+    std::unordered_map<const void*, std::unique_ptr<TextEntry>> texts;
+    std::unordered_set<const Engine::SceneObject*> viewports;
+    std::vector<SDL_Rect> clips;
+    SDL_Texture* dot = nullptr;
+    long long frame = 0;
+    int quads = 0;
+};
+
+// Writes what the renderer's current target holds as a PNG. False with error set.
+bool SaveScreenshot(SDL_Renderer* sdl, const std::string& file, std::string* error);
+
+}  // namespace Frontend

@@ -1,0 +1,400 @@
+#include "frontend/text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+
+namespace Frontend {
+namespace {
+
+// Breaks may fall between any two of these characters, as CJK text has no spaces.
+bool BreaksAnywhere(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x2FFF) || (c >= 0x3000 && c <= 0x30FF) ||
+           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+bool IsSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
+
+// fontconfig's answer for a family name, only when it really is that family.
+std::string MatchFamily(const char* family) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    if (!pattern) return {};
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    std::string file;
+    if (match) {
+        FcChar8* found = nullptr;
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch &&
+            FcPatternGetString(match, FC_FILE, 0, &found) == FcResultMatch &&
+            FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0) {
+            file = reinterpret_cast<const char*>(found);
+        }
+        FcPatternDestroy(match);
+    }
+    return file;
+}
+
+std::string MatchAny(const char* family) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    if (!pattern) return {};
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    std::string file;
+    if (match) {
+        FcChar8* found = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &found) == FcResultMatch) {
+            file = reinterpret_cast<const char*>(found);
+        }
+        FcPatternDestroy(match);
+    }
+    return file;
+}
+
+}  // namespace
+
+void SurfaceDeleter::operator()(SDL_Surface* surface) const {
+    SDL_FreeSurface(surface);
+}
+
+std::u32string DecodeUtf8(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        char32_t c = b;
+        char32_t least = 0;  // the smallest value its length may carry (no overlong forms)
+        if (b >= 0x80) {
+            if ((b >> 5) == 6) {
+                extra = 1, c = b & 0x1F, least = 0x80;
+            } else if ((b >> 4) == 14) {
+                extra = 2, c = b & 0x0F, least = 0x800;
+            } else if ((b >> 3) == 30) {
+                extra = 3, c = b & 0x07, least = 0x10000;
+            } else {
+                out.push_back(0xFFFD);
+                ++i;
+                continue;
+            }
+        }
+        bool ok = i + extra < text.size();
+        for (std::size_t k = 1; ok && k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            ok = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (!ok || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(c);
+        i += extra + 1;
+    }
+    return out;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+FontLibrary::FontLibrary() = default;
+
+FontLibrary::~FontLibrary() {
+    if (TTF_WasInit()) {
+        for (auto& [key, face] : faces)
+            TTF_CloseFont(face);
+    }
+}
+
+bool FontLibrary::Init(std::string* error) {
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        if (error) *error = std::string("cannot start the font renderer: ") + TTF_GetError();
+        return false;
+    }
+    if (!FcInit()) {
+        if (error) *error = "cannot start fontconfig";
+        return false;
+    }
+    defaultFile = MatchFamily("DejaVu Sans");
+    if (defaultFile.empty()) {
+        defaultFile = MatchAny("sans-serif");
+        if (!defaultFile.empty()) {
+            Engine::Log::Warning("text", "DejaVu Sans not found; text uses " + defaultFile + ".");
+        }
+    }
+    if (defaultFile.empty()) {
+        if (error) *error = "no font found (install fonts-dejavu-core)";
+        return false;
+    }
+    const std::string cjk = MatchFamily("Droid Sans Fallback");
+    if (!cjk.empty()) {
+        fallbacks.push_back(cjk);
+    } else {
+        Engine::Log::Warning(
+            "text", "Droid Sans Fallback not found; CJK text uses whatever face covers it.");
+    }
+    return true;
+}
+
+TTF_Font* FontLibrary::Face(const std::string& file, int size) {
+    const auto key = std::make_pair(file, size);
+    if (auto it = faces.find(key); it != faces.end()) return it->second;
+    TTF_Font* face = TTF_OpenFont(file.c_str(), size);
+    if (!face) Engine::Log::Warning("text", "Cannot open font " + file + ": " + TTF_GetError());
+    faces[key] = face;
+    return face;
+}
+
+std::vector<std::string> FontLibrary::Chain(const std::string& primary) const {
+    std::vector<std::string> chain;
+    if (!primary.empty()) chain.push_back(primary);
+    if (primary != defaultFile) chain.push_back(defaultFile);
+    for (const std::string& f : fallbacks)
+        chain.push_back(f);
+    return chain;
+}
+
+std::string FontLibrary::FindCovering(char32_t codePoint) {
+    if (auto it = covering.find(codePoint); it != covering.end()) return it->second;
+    std::string file;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* set = FcCharSetCreate();
+    FcCharSetAddChar(set, codePoint);
+    FcPatternAddCharSet(pattern, FC_CHARSET, set);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    if (match) {
+        FcCharSet* has = nullptr;
+        FcChar8* found = nullptr;
+        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch &&
+            FcCharSetHasChar(has, codePoint) &&
+            FcPatternGetString(match, FC_FILE, 0, &found) == FcResultMatch) {
+            file = reinterpret_cast<const char*>(found);
+        }
+        FcPatternDestroy(match);
+    }
+    FcCharSetDestroy(set);
+    FcPatternDestroy(pattern);
+    covering[codePoint] = file;
+    return file;
+}
+
+int FontLibrary::FaceIndexFor(char32_t c, const std::vector<std::string>& chain, int size) {
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        TTF_Font* face = Face(chain[i], size);
+        if (face && TTF_GlyphIsProvided32(face, c)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::string FontLibrary::FaceFileFor(char32_t codePoint, const std::string& primary) {
+    const std::vector<std::string> chain = Chain(primary);
+    const int index = FaceIndexFor(codePoint, chain, 24);
+    if (index >= 0) return chain[static_cast<std::size_t>(index)];
+    const std::string other = FindCovering(codePoint);
+    return other.empty() ? chain.front() : other;
+}
+
+struct FontLibrary::Run {
+    TTF_Font* face;
+    std::string utf8;
+};
+
+struct FontLibrary::Line {
+    std::vector<Run> runs;
+    int width = 0;
+};
+
+TextImage FontLibrary::Render(const TextRequest& request) {
+    TextImage image;
+    const int size = std::clamp(request.size, 1, 512);
+    const std::u32string text = DecodeUtf8(request.text);
+    if (text.empty()) return image;
+
+    std::vector<std::string> chain = Chain(request.fontFile);
+    // The face of every character: the first in the chain that has it, else any installed face
+    // that covers it, else the primary (which draws its missing-glyph box).
+    std::vector<TTF_Font*> faceOf(text.size(), nullptr);
+    std::unordered_map<char32_t, TTF_Font*> chosen;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (c == '\n') continue;
+        if (auto it = chosen.find(c); it != chosen.end()) {
+            faceOf[i] = it->second;
+            continue;
+        }
+        TTF_Font* face = nullptr;
+        const int index = FaceIndexFor(c, chain, size);
+        if (index >= 0) {
+            face = Face(chain[static_cast<std::size_t>(index)], size);
+        } else if (c > 0x7F) {
+            const std::string other = FindCovering(c);
+            if (!other.empty()) face = Face(other, size);
+        }
+        if (!face) face = Face(chain.front(), size);
+        chosen[c] = face;
+        faceOf[i] = face;
+    }
+    TTF_Font* primary = Face(chain.front(), size);
+    if (!primary) return image;
+
+    auto measure = [&](std::size_t from, std::size_t to) {
+        int width = 0;
+        std::size_t i = from;
+        while (i < to) {
+            std::size_t j = i;
+            std::string utf8;
+            while (j < to && faceOf[j] == faceOf[i])
+                AppendUtf8(utf8, text[j++]);
+            int w = 0, h = 0;
+            if (faceOf[i] && TTF_SizeUTF8(faceOf[i], utf8.c_str(), &w, &h) == 0) width += w;
+            i = j;
+        }
+        return width;
+    };
+
+    // Greedy wrapping over tokens: a run of spaces, a single CJK character, or a word.
+    struct Span {
+        std::size_t from, to;
+    };
+    std::vector<Span> lines;
+    const float limit = request.wrap ? request.boxWidth : 0;
+    std::size_t lineStart = 0, i = 0;
+    std::size_t lineEnd = 0;  // end of the last token that fits
+    while (i <= text.size()) {
+        if (i == text.size() || text[i] == '\n') {
+            lines.push_back({lineStart, i});
+            lineStart = lineEnd = ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (IsSpace(text[i])) {
+            while (j < text.size() && IsSpace(text[j]))
+                ++j;
+        } else if (!BreaksAnywhere(text[i])) {
+            while (j < text.size() && text[j] != '\n' && !IsSpace(text[j]) &&
+                   !BreaksAnywhere(text[j])) {
+                ++j;
+            }
+        }
+        if (limit > 0 && !IsSpace(text[i]) && i > lineStart &&
+            static_cast<float>(measure(lineStart, j)) > limit) {
+            lines.push_back({lineStart, lineEnd});
+            lineStart = i;
+        }
+        lineEnd = j;
+        i = j;
+    }
+
+    int ascent = 0, descent = 0;
+    for (TTF_Font* face : faceOf) {
+        if (!face) continue;
+        ascent = std::max(ascent, TTF_FontAscent(face));
+        descent = std::min(descent, TTF_FontDescent(face));
+    }
+    ascent = std::max(ascent, TTF_FontAscent(primary));
+    descent = std::min(descent, TTF_FontDescent(primary));
+    const int lineHeight = std::max(TTF_FontLineSkip(primary), ascent - descent);
+
+    std::vector<Line> laid;
+    int widest = 0;
+    for (Span span : lines) {
+        // Spaces at the ends of a wrapped line take no room.
+        while (span.to > span.from && IsSpace(text[span.to - 1]))
+            --span.to;
+        Line line;
+        std::size_t k = span.from;
+        while (k < span.to) {
+            std::size_t j = k;
+            Run run{faceOf[k], {}};
+            while (j < span.to && faceOf[j] == faceOf[k])
+                AppendUtf8(run.utf8, text[j++]);
+            int w = 0, h = 0;
+            if (run.face && TTF_SizeUTF8(run.face, run.utf8.c_str(), &w, &h) == 0) line.width += w;
+            line.runs.push_back(std::move(run));
+            k = j;
+        }
+        widest = std::max(widest, line.width);
+        laid.push_back(std::move(line));
+    }
+    if (widest == 0) return image;
+
+    const int height = lineHeight * static_cast<int>(laid.size());
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, widest, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return image;
+    SDL_FillRect(surface, nullptr, 0);
+    image.surface.reset(surface);
+
+    using A = Engine::TextAlign;
+    const A align = request.alignment;
+    const bool left = align == A::UpperLeft || align == A::MiddleLeft || align == A::LowerLeft;
+    const bool right = align == A::UpperRight || align == A::MiddleRight || align == A::LowerRight;
+    const bool upper = align == A::UpperLeft || align == A::UpperCenter || align == A::UpperRight;
+    const bool lower = align == A::LowerLeft || align == A::LowerCenter || align == A::LowerRight;
+
+    for (std::size_t n = 0; n < laid.size(); ++n) {
+        const Line& line = laid[n];
+        int x = left ? 0 : right ? widest - line.width : (widest - line.width) / 2;
+        const int top = lineHeight * static_cast<int>(n);
+        for (const Run& run : line.runs) {
+            if (!run.face) continue;
+            SDL_Surface* glyphs =
+                TTF_RenderUTF8_Blended(run.face, run.utf8.c_str(), SDL_Color{255, 255, 255, 255});
+            if (!glyphs) continue;
+            SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
+            SDL_Rect at{x, top + ascent - TTF_FontAscent(run.face), glyphs->w, glyphs->h};
+            SDL_BlitSurface(glyphs, nullptr, surface, &at);
+            x += glyphs->w;
+            SDL_FreeSurface(glyphs);
+        }
+    }
+
+    const float boxW = request.boxWidth, boxH = request.boxHeight;
+    image.offsetX = left    ? 0
+                    : right ? boxW - static_cast<float>(widest)
+                            : (boxW - static_cast<float>(widest)) / 2;
+    image.offsetY = upper   ? 0
+                    : lower ? boxH - static_cast<float>(height)
+                            : (boxH - static_cast<float>(height)) / 2;
+    image.offsetX = std::floor(image.offsetX);
+    image.offsetY = std::floor(image.offsetY);
+    return image;
+}
+
+}  // namespace Frontend
