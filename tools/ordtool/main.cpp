@@ -1,9 +1,10 @@
-// ordtool: dump record files as JSON and build them from JSON.
+// ordtool: dump record files as JSON, build them from JSON, lint level scripts.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "ordtool/commands.h"
+#include "ordtool/lint.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"dump", OrdTool::RunDump, "ordtool dump FILE [--as scene|loca|player|settings]"},
     {"build", OrdTool::RunBuild, "ordtool build FILE.json -o OUT [--define TEXT]"},
+    {"lint", OrdTool::RunLint, "ordtool lint SCRIPT [--template TEMPLATE]"},
 };
 
 void PrintUsage(std::FILE* to) {
