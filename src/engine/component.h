@@ -95,6 +95,7 @@ private:
     bool enabled = true;
     bool awakened = false;
     bool started = false;
+    bool destroyed = false;  // OnDestroy has run
 };
 
 // What a pointer or drag event carries.

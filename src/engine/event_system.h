@@ -3,11 +3,14 @@
 //
 // - Hit test: graphics that take pointer hits, topmost first (the last drawn wins: later
 //   siblings and deeper descendants draw on top), clipped by scroll-view viewports.
-// - Each event goes to the first handler of its kind on the hit object or its nearest
-//   ancestor. A press captures the pointer for the object that took it: up goes there
-//   wherever the release is; click only if the release hits that same object and no drag
-//   began. The drag goes to the first drag handler above the pressed hit object once the
-//   pointer moved more than DragThreshold pixels from the press.
+// - Each event goes to the handlers of its kind on the first object, from the hit object up
+//   through its ancestors, that has one. A press captures the pointer for the object that
+//   took it: up goes there wherever the release is; click only if the release hits that same
+//   object and no drag began. The drag goes to the first drag handler above the pressed hit
+//   object once the pointer moved more than DragThreshold pixels from the press; begin-drag,
+//   drag and end-drag all go to that object.
+// - An object that a scroll view names as its viewport clips hits: below it, only points
+//   inside its rectangle hit.
 // - Disabled components and objects inactive in the hierarchy get nothing.
 // Input is queued by the front end or a test and dispatched in the input phase of a frame.
 #pragma once
@@ -53,9 +56,13 @@ private:
     struct PointerState {
         PointerEventData data;
         bool pressed = false;
-        Ref<SceneObject> pressHit;  // the object that was hit at the press
+        Ref<SceneObject> pressHit;     // the object that was hit at the press
+        Ref<SceneObject> clickTarget;  // the click handler's object above it
     };
     void Handle(const Input& input);
+    void Down(PointerState& state, Vec2 position, int pointerId);
+    void Move(PointerState& state, Vec2 position);
+    void Up(PointerState& state, Vec2 position);
 
     World& world;
     const Camera* camera = nullptr;

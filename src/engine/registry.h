@@ -82,6 +82,8 @@ private:
     const TypeInfo* base = nullptr;
     bool isRecord = false;
     std::function<std::unique_ptr<Component>()> factory;
+    bool (*isInstance)(const Component&) = nullptr;
+    int depth = 0;  // number of registered bases above, for TypeOf
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
 };
@@ -135,6 +137,8 @@ public:
 private:
     TypeInfo& Add(std::string qualifiedName, std::type_index id);
     std::vector<std::unique_ptr<TypeInfo>> types;
+    std::vector<std::unique_ptr<TypeInfo>> duplicates;  // rows of a second registration go here
+    mutable std::unordered_map<std::type_index, const TypeInfo*> kindCache;
     std::unordered_map<std::string, TypeInfo*> byName;
     std::unordered_map<std::type_index, TypeInfo*> byId;
 };

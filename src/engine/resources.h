@@ -24,9 +24,9 @@ namespace Engine {
 
 // A picture. The front end loads the file and keeps its texture in rendererData.
 struct Sprite {
-    std::string path;             // resource path as asked
-    std::filesystem::path file;   // resolved file under the content root
-    Vec2 size;                    // natural size in pixels; 0 until the front end knows it
+    std::string path;            // resource path as asked
+    std::filesystem::path file;  // resolved file under the content root
+    Vec2 size;                   // natural size in pixels; 0 until the front end knows it
     mutable std::shared_ptr<void> rendererData;
 };
 
@@ -62,16 +62,22 @@ public:
 
     // The file a resource path names, if it is inside the root and exists. Refusals are
     // logged on channel "resources".
-    std::optional<std::filesystem::path> Resolve(std::string_view path,
-                                                 const std::vector<std::string_view>& extensions) const;
+    std::optional<std::filesystem::path> Resolve(
+        std::string_view path, const std::vector<std::string_view>& extensions) const;
 
     // Null (with a log line) when missing or refused.
     const Sprite* LoadSprite(std::string_view path);
     const Font* LoadFont(std::string_view path);
     const AudioClip* LoadAudioClip(std::string_view path);
     const DataAsset* LoadData(std::string_view path);
-    // Registers an in-memory asset under a path (tests, generated content).
+    // Registers an in-memory asset under a path (tests, generated content). Templates look
+    // here first, under their path with ".json".
     const DataAsset& AddData(std::string path, std::vector<std::uint8_t> bytes);
+    const DataAsset& AddText(std::string path, std::string_view text) {
+        return AddData(std::move(path), std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+    // A data asset already loaded or added, without touching the disk; null otherwise.
+    const DataAsset* CachedData(std::string_view path) const;
 
 private:
     std::filesystem::path root;

@@ -105,9 +105,22 @@ private:
     float rotation = 0;
     Vec3 scale{1, 1, 1};
 
+    // World placement is computed on demand and kept until this rectangle or an ancestor
+    // changes. A dirty rectangle's descendants are dirty too, so Invalidate can stop early.
+    void Ensure() const;
+    Vec2 ParentSize() const;
+    const RectTransform* ParentRect() const;
+
     mutable bool dirty = true;
     mutable Affine cachedLocalToWorld;
     mutable Affine cachedParentToWorld;
+    mutable Vec2 cachedSize;
+    mutable Vec2 cachedLocalPosition;
+    mutable float cachedWorldZ = 0;
+    mutable float cachedWorldRotation = 0;
+    mutable Vec3 cachedWorldScale{1, 1, 1};
+    // cos and sin of the rotation they were taken for; moving objects rarely turn.
+    mutable float trigRotation = 0, trigCos = 1, trigSin = 0;
 };
 
 class SceneObject final : public Object {

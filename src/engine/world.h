@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/event_system.h"
@@ -72,10 +73,33 @@ private:
     friend class Component;
     friend class EventSystem;
     friend class Templates;
+    friend class RectTransform;
     struct Scheduler;
     class WalkGuard;
+    // A structural change asked for during a walk, applied when the walk ends.
+    struct QueuedChange {
+        enum class Kind { Attach, Reparent, SiblingIndex } kind;
+        std::unique_ptr<SceneObject> child;  // Attach: the new child
+        Ref<SceneObject> object;             // the object that moves
+        Ref<SceneObject> target;             // Attach, Reparent: the new parent
+        int index = -1;                      // Attach, SiblingIndex: -1 is last
+        bool keepWorldPosition = false;
+    };
     void FlushQueuedChanges();
     void DestroyPending();
+    // Whether a change to this object's place in the tree must wait for the walk to end:
+    // only objects of the live tree are walked.
+    bool MustQueue(const SceneObject& object) const;
+    void Queue(QueuedChange change);
+    void RequestDestroy(SceneObject& object);
+    // Runs Awake for components on active objects of the subtree that have not had it.
+    void Awaken(SceneObject& object);
+    void AwakeComponent(Component& component);
+    void NotifyDestroy(SceneObject& object);
+    void RunStarts();
+    void UpdateTree(SceneObject& object, float dt);
+    void AdvanceAnimation(float dt);
+    void TearDown();
 
     Resources resources;
     Templates templates;
@@ -84,6 +108,13 @@ private:
     std::unique_ptr<Scheduler> scheduler;
     std::unique_ptr<AudioOutput> silentAudio;
     AudioOutput* audio = nullptr;
+    std::vector<QueuedChange> queued;
+    std::vector<Ref<SceneObject>> destroyQueue;
+    std::vector<Ref<Component>> pendingStart;
+    // Animators (false) and particle systems (true) that came to life, in that order.
+    std::vector<std::pair<Ref<Component>, bool>> animated;
+    int buildDepth = 0;  // templates being built: Awake waits for the whole template
+    double clock = 0;    // game time at the end of the frame being run
     float time = 0;
     float deltaTime = 0;
     long long frameCount = 0;

@@ -1,0 +1,159 @@
+// Components: their place on an object, their routines and delayed calls, and calls of
+// registered methods by name.
+#include "engine/component.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
+#include "engine/world_internal.h"
+
+namespace Engine {
+
+Routine Routine::After(float seconds, std::function<void()> fn) {
+    Routine routine;
+    routine.firstDelay = seconds;
+    routine.step = [fn = std::move(fn)]() -> std::optional<float> {
+        if (fn) fn();
+        return std::nullopt;
+    };
+    return routine;
+}
+
+RectTransform& Component::Rect() const {
+    return owner->Rect();
+}
+
+World& Component::GetWorld() const {
+    return owner->GetWorld();
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled && owner && !owner->IsDestroying() && owner->ActiveInHierarchy();
+}
+
+namespace {
+
+std::string Describe(const Component& component) {
+    const TypeInfo* type = component.Type();
+    return (type ? type->Name() : std::string("an unregistered component")) + " on \"" +
+           component.Owner().Name() + "\"";
+}
+
+const char* ArgName(ArgKind kind) {
+    switch (kind) {
+        case ArgKind::String:
+            return "a string";
+        case ArgKind::Int:
+            return "an int";
+        case ArgKind::Float:
+            return "a float";
+        case ArgKind::Bool:
+            return "a bool";
+        case ArgKind::None:
+            break;
+    }
+    return "nothing";
+}
+
+// The argument converted to what the method takes, if it fits. Numbers convert between int
+// and float when nothing is lost; a method without a parameter ignores what it is given.
+std::optional<MethodArg> Fit(ArgKind kind, const MethodArg& arg) {
+    switch (kind) {
+        case ArgKind::None:
+            return MethodArg{};
+        case ArgKind::String:
+            if (std::holds_alternative<std::string>(arg)) return arg;
+            return std::nullopt;
+        case ArgKind::Bool:
+            if (std::holds_alternative<bool>(arg)) return arg;
+            return std::nullopt;
+        case ArgKind::Int:
+            if (std::holds_alternative<int>(arg)) return arg;
+            if (const float* f = std::get_if<float>(&arg);
+                f && *f == static_cast<float>(static_cast<int>(*f))) {
+                return MethodArg{static_cast<int>(*f)};
+            }
+            return std::nullopt;
+        case ArgKind::Float:
+            if (std::holds_alternative<float>(arg)) return arg;
+            if (const int* i = std::get_if<int>(&arg)) return MethodArg{static_cast<float>(*i)};
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+const MethodInfo* FindMethodOrLog(const Component& component, std::string_view method) {
+    const TypeInfo* type = component.Type();
+    const MethodInfo* found = type ? type->FindMethod(method) : nullptr;
+    if (!found) {
+        Log::Warning("engine", "Method \"" + std::string(method) + "\" not found on " +
+                                   Describe(component) + ".");
+    }
+    return found;
+}
+
+}  // namespace
+
+bool Component::CallMethod(std::string_view method, const MethodArg& arg) {
+    const MethodInfo* found = FindMethodOrLog(*this, method);
+    if (!found) return false;
+    const std::optional<MethodArg> fitted = Fit(found->arg, arg);
+    if (!fitted) {
+        const bool missing = std::holds_alternative<std::monostate>(arg);
+        Log::Warning("engine",
+                     std::string(method) + ": argument 1 " +
+                         (missing ? "missing" : std::string("must be ") + ArgName(found->arg)) +
+                         " (" + Describe(*this) + ").");
+        return false;
+    }
+    found->call(*this, *fitted);
+    return true;
+}
+
+RoutineId Component::StartRoutine(Routine routine) {
+    if (!routine.step) return 0;
+    World& w = GetWorld();
+    return w.scheduler->Add(*this, w.clock + std::max(0.0f, routine.firstDelay),
+                            std::move(routine.step), {}, 0, false);
+}
+
+void Component::StopRoutine(RoutineId id) {
+    GetWorld().scheduler->Cancel(id);
+}
+
+void Component::StopAllRoutines() {
+    GetWorld().scheduler->Cancel(*this, true, false, {});
+}
+
+void Component::Invoke(std::string_view method, float delay) {
+    const MethodInfo* found = FindMethodOrLog(*this, method);
+    if (!found) return;
+    World& w = GetWorld();
+    w.scheduler->Add(*this, w.clock + std::max(0.0f, delay), {}, std::string(method), 0, false);
+}
+
+void Component::InvokeRepeating(std::string_view method, float delay, float rate) {
+    const MethodInfo* found = FindMethodOrLog(*this, method);
+    if (!found) return;
+    World& w = GetWorld();
+    // A rate of zero or less would run every frame forever; it calls once instead.
+    w.scheduler->Add(*this, w.clock + std::max(0.0f, delay), {}, std::string(method), rate,
+                     rate > 0);
+}
+
+void Component::CancelInvoke() {
+    GetWorld().scheduler->Cancel(*this, false, true, {});
+}
+
+void Component::CancelInvoke(std::string_view method) {
+    GetWorld().scheduler->Cancel(*this, false, true, method);
+}
+
+bool Component::IsInvoking(std::string_view method) const {
+    return owner && GetWorld().scheduler->Has(*this, method);
+}
+
+}  // namespace Engine
