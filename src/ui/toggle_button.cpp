@@ -22,53 +22,40 @@ void ToggleButton::Start() {
     SetEnabled(false);
 }
 
-Engine::Graphic* ToggleButton::TargetGraphic() const {
-    if (Engine::Graphic* graphic = targetGraphic.Get()) return graphic;
-    return Owner().GetComponent<Engine::Graphic>();
-}
-
 void ToggleButton::SetState(State next) {
-    Engine::Color goal;
-    switch (next) {
-        case State::Normal:
-            goal = colors.normal;
-            break;
-        case State::Highlighted:
-            goal = colors.highlighted;
-            break;
-        case State::Pressed:
-            goal = colors.pressed;
-            break;
-        case State::Disabled:
-            goal = colors.disabled;
-            break;
-        default:
-            return;  // a number from a script that names no state
+    const int index = static_cast<int>(next);
+    if (index < static_cast<int>(State::Normal) || index > static_cast<int>(State::Disabled)) {
+        return;
     }
     state = next;
     if (fade) StopRoutine(fade);
     fade = 0;
-    Engine::Graphic* graphic = TargetGraphic();
-    if (!graphic) return;
 
-    // The graphic belongs to this object or below it, so it outlives the routine; the Ref
-    // still guards a target graphic authored elsewhere.
+    Engine::Graphic* graphic = targetGraphic.Get();  // filled at Awake
+    const Engine::Color from = graphic ? graphic->color : Engine::Color{};
+    // The button works out the look's colour; being disabled, it shows it at once (its
+    // own fade runs in Update, which a disabled component does not get), so the fade is
+    // ours and runs as a routine, which does not stop for the enabled flag.
+    ApplyLook(static_cast<Engine::SelectionState>(index), true);
+    if (!graphic || colors.fadeDuration <= 0) return;
+    const Engine::Color goal = graphic->color;
+    graphic->color = from;
+
     Engine::Ref<Engine::Graphic> faded(graphic);
-    const Engine::Color from = graphic->color;
     Engine::World& world = GetWorld();
-    const float begin = world.Time();
+    const float length = colors.fadeDuration;
+    const float begin = world.Time() + world.DeltaTime();  // game time now, in or between frames
     Engine::Routine routine;
-    routine.firstDelay = 0;
-    routine.step = [faded, from, goal, begin, &world]() -> std::optional<float> {
+    routine.step = [faded, from, goal, begin, length, &world]() -> std::optional<float> {
         Engine::Graphic* target = faded.Get();
         if (!target) return std::nullopt;
-        const float t = (world.Time() + world.DeltaTime() - begin) / fadeDuration;
+        const float t = (world.Time() + world.DeltaTime() - begin) / length;
         if (t >= 1) {
             target->color = goal;
             return std::nullopt;
         }
         target->color = Mix(from, goal, t < 0 ? 0.0f : t);
-        return 0.0f;
+        return 0.0f;  // again next frame
     };
     fade = StartRoutine(std::move(routine));
 }

@@ -12,17 +12,13 @@ public:
     // Same order as the button's own visual states.
     enum class State { Normal = 0, Highlighted = 1, Pressed = 2, Disabled = 3 };
 
-    // Seconds a state change takes to fade in.
-    static constexpr float fadeDuration = 0.1f;
-
     void Start() override;
-    // Fades the target graphic to the colour of state.
+    // Fades the target graphic to the look of state over colors.fadeDuration; a number that
+    // names no state is ignored.
     void SetState(State state);
     State CurrentState() const { return state; }
 
 private:
-    Engine::Graphic* TargetGraphic() const;
-
     State state = State::Normal;
     Engine::RoutineId fade = 0;
 };
