@@ -207,7 +207,7 @@ struct FieldCodec<Ref<SceneObject>> {
                 *slot = &target;
                 return true;
             },
-            "an object");
+            "object");
         return true;
     }
 };
@@ -228,7 +228,7 @@ struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
                 *slot = found;
                 return found != nullptr;
             },
-            "a component " + Codec::KindName(typeid(C)));
+            Codec::KindName(typeid(C)));
         return true;
     }
 };

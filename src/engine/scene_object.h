@@ -93,6 +93,7 @@ public:
 
 private:
     friend class SceneObject;
+    friend class Templates;
     void Invalidate();  // this rectangle and every descendant must recompute
 
     SceneObject& owner;
@@ -191,6 +192,7 @@ private:
     friend class World;
     friend class RectTransform;
     friend class Component;
+    friend class Templates;
     template <class T>
     void Collect(std::vector<T*>& out, bool includeInactive) const;
     void MarkDestroying();

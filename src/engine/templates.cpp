@@ -1,30 +1,576 @@
+// Templates. Sections: the parsed form (Node and its parts) · parsing, which checks the
+// structure and then builds the template once into a detached scratch tree, so that every
+// field value, nested override and reference is checked at load · instantiation.
 #include "engine/templates.h"
 
+#include <cassert>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "engine/registry.h"
 #include "engine/world.h"
 
 namespace Engine {
 
-struct Template::Node {};
+using nlohmann::json;
+
+namespace {
+
+struct RectSpec {
+    std::optional<Vec2> anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+    std::optional<Vec2> offsetMin, offsetMax, size;
+    std::optional<float> z, rotation;
+    std::optional<Vec3> scale;
+    bool any = false;
+};
+
+struct FieldValue {
+    const FieldInfo* field = nullptr;
+    json value;
+    std::string jsonPath;
+};
+
+struct ComponentSpec {
+    const TypeInfo* type = nullptr;
+    std::optional<bool> enabled;
+    std::vector<FieldValue> fields;
+};
+
+struct Override {
+    std::string object;  // relative to the nested template's root
+    std::string jsonPath;
+    std::optional<bool> active;
+    RectSpec rect;
+    const TypeInfo* type = nullptr;
+    std::vector<FieldValue> fields;
+};
+
+bool IsKind(const Component& component, const TypeInfo* kind) {
+    for (const TypeInfo* at = component.Type(); at; at = at->Base()) {
+        if (at == kind) return true;
+    }
+    return false;
+}
+
+// Keys of an object that are not in the allowed list make an error naming the first.
+bool OnlyKeys(const json& v, std::initializer_list<std::string_view> allowed, LoadContext& ctx,
+              std::string_view what) {
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        bool known = false;
+        for (std::string_view key : allowed)
+            known = known || key == it.key();
+        if (!known) {
+            ctx.Push(it.key());
+            ctx.Fail("unknown key \"" + it.key() + "\" in " + std::string(what));
+            ctx.Pop();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+struct Template::Node {
+    std::optional<std::string> name;
+    std::optional<bool> active;
+    RectSpec rect;
+    std::vector<ComponentSpec> components;
+    std::vector<std::unique_ptr<Node>> children;
+    std::string templatePath;  // a nested instance of another template, or empty
+    std::string jsonPath;
+    std::vector<Override> overrides;
+};
+
+// Parsing and building, with access to the world's and the objects' insides.
+struct Templates::Builder {
+    Templates& owner;
+
+    // ---- parsing ----
+
+    bool ParseVec2(const json& v, const char* key, std::optional<Vec2>& out, LoadContext& ctx) {
+        auto it = v.find(key);
+        if (it == v.end()) return true;
+        ctx.Push(key);
+        Vec2 value;
+        const bool ok = Codec::ReadVec2(*it, value, ctx);
+        ctx.Pop();
+        if (ok) out = value;
+        return ok;
+    }
+
+    bool ParseRect(const json& v, RectSpec& rect, LoadContext& ctx) {
+        if (!v.is_object()) return ctx.Fail("expected an object of rectangle fields");
+        if (!OnlyKeys(v,
+                      {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta",
+                       "offsetMin", "offsetMax", "size", "z", "rotation", "scale"},
+                      ctx, "a rect")) {
+            return false;
+        }
+        rect.any = true;
+        if (!ParseVec2(v, "anchorMin", rect.anchorMin, ctx) ||
+            !ParseVec2(v, "anchorMax", rect.anchorMax, ctx) ||
+            !ParseVec2(v, "pivot", rect.pivot, ctx) ||
+            !ParseVec2(v, "anchoredPosition", rect.anchoredPosition, ctx) ||
+            !ParseVec2(v, "sizeDelta", rect.sizeDelta, ctx) ||
+            !ParseVec2(v, "offsetMin", rect.offsetMin, ctx) ||
+            !ParseVec2(v, "offsetMax", rect.offsetMax, ctx) ||
+            !ParseVec2(v, "size", rect.size, ctx)) {
+            return false;
+        }
+        for (const char* key : {"z", "rotation"}) {
+            auto it = v.find(key);
+            if (it == v.end()) continue;
+            ctx.Push(key);
+            float value = 0;
+            const bool ok = Codec::ReadFloat(*it, value, ctx);
+            ctx.Pop();
+            if (!ok) return false;
+            (std::string_view(key) == "z" ? rect.z : rect.rotation) = value;
+        }
+        if (auto it = v.find("scale"); it != v.end()) {
+            ctx.Push("scale");
+            Vec3 value{1, 1, 1};
+            bool ok;
+            if (it->is_number()) {  // a uniform scale
+                float s = 1;
+                ok = Codec::ReadFloat(*it, s, ctx);
+                value = {s, s, 1};
+            } else if (it->is_array() && it->size() == 2) {
+                Vec2 s;
+                ok = Codec::ReadVec2(*it, s, ctx);
+                value = {s.x, s.y, 1};
+            } else {
+                ok = Codec::ReadVec3(*it, value, ctx);
+            }
+            ctx.Pop();
+            if (!ok) return false;
+            rect.scale = value;
+        }
+        return true;
+    }
+
+    bool ParseFields(const json& v, const TypeInfo& type,
+                     std::initializer_list<std::string_view> skip, std::vector<FieldValue>& out,
+                     LoadContext& ctx) {
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            bool skipped = false;
+            for (std::string_view key : skip)
+                skipped = skipped || key == it.key();
+            if (skipped) continue;
+            ctx.Push(it.key());
+            const FieldInfo* field = type.FindField(it.key());
+            if (!field) {
+                ctx.Fail("unknown field \"" + it.key() + "\" of " + type.Name());
+                ctx.Pop();
+                return false;
+            }
+            out.push_back({field, it.value(), ctx.Path()});
+            ctx.Pop();
+        }
+        return true;
+    }
+
+    const TypeInfo* ParseComponentType(const json& v, LoadContext& ctx) {
+        std::string typeName;
+        if (!Codec::ReadString(v, typeName, ctx)) return nullptr;
+        const TypeInfo* type = TypeRegistry::Instance().Find(typeName);
+        if (!type) {
+            ctx.Fail("unknown type \"" + typeName + "\"");
+            return nullptr;
+        }
+        if (type->IsRecord()) {
+            ctx.Fail("\"" + typeName + "\" is a record, not a component type");
+            return nullptr;
+        }
+        return type;
+    }
+
+    bool ParseComponent(const json& v, ComponentSpec& spec, LoadContext& ctx) {
+        if (!v.is_object()) return ctx.Fail("expected a component object with a \"type\"");
+        auto typeIt = v.find("type");
+        if (typeIt == v.end()) return ctx.Fail("a component needs a \"type\"");
+        ctx.Push("type");
+        spec.type = ParseComponentType(*typeIt, ctx);
+        if (spec.type && !spec.type->Create()) {
+            ctx.Fail("\"" + spec.type->Name() + "\" is abstract and cannot be created");
+            spec.type = nullptr;
+        }
+        ctx.Pop();
+        if (!spec.type) return false;
+        if (auto it = v.find("enabled"); it != v.end()) {
+            ctx.Push("enabled");
+            bool enabled = true;
+            const bool ok = Codec::ReadBool(*it, enabled, ctx);
+            ctx.Pop();
+            if (!ok) return false;
+            spec.enabled = enabled;
+        }
+        return ParseFields(v, *spec.type, {"type", "enabled"}, spec.fields, ctx);
+    }
+
+    bool ParseOverride(const json& v, Override& ov, LoadContext& ctx) {
+        ov.jsonPath = ctx.Path();
+        if (!v.is_object()) return ctx.Fail("expected an override object");
+        if (!OnlyKeys(v, {"object", "active", "rect", "component", "fields"}, ctx, "an override")) {
+            return false;
+        }
+        if (auto it = v.find("object"); it != v.end()) {
+            ctx.Push("object");
+            const bool ok = Codec::ReadString(*it, ov.object, ctx);
+            ctx.Pop();
+            if (!ok) return false;
+        }
+        if (auto it = v.find("active"); it != v.end()) {
+            ctx.Push("active");
+            bool active = true;
+            const bool ok = Codec::ReadBool(*it, active, ctx);
+            ctx.Pop();
+            if (!ok) return false;
+            ov.active = active;
+        }
+        if (auto it = v.find("rect"); it != v.end()) {
+            ctx.Push("rect");
+            const bool ok = ParseRect(*it, ov.rect, ctx);
+            ctx.Pop();
+            if (!ok) return false;
+        }
+        auto component = v.find("component");
+        auto fields = v.find("fields");
+        if (fields != v.end() && component == v.end()) {
+            ctx.Push("fields");
+            ctx.Fail("fields need a \"component\" naming the type they belong to");
+            ctx.Pop();
+            return false;
+        }
+        if (component != v.end()) {
+            ctx.Push("component");
+            ov.type = ParseComponentType(*component, ctx);
+            ctx.Pop();
+            if (!ov.type) return false;
+        }
+        if (fields != v.end()) {
+            ctx.Push("fields");
+            bool ok = fields->is_object() || ctx.Fail("expected an object of field values");
+            ok = ok && ParseFields(*fields, *ov.type, {}, ov.fields, ctx);
+            ctx.Pop();
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    template <class Item, class Parse>
+    bool ParseArray(const json& v, const char* key, std::vector<Item>& out, LoadContext& ctx,
+                    Parse parse) {
+        auto it = v.find(key);
+        if (it == v.end()) return true;
+        ctx.Push(key);
+        std::size_t size = 0;
+        bool ok = Codec::ArraySize(*it, size, ctx);
+        for (std::size_t i = 0; ok && i < size; ++i) {
+            ctx.Push(i);
+            out.emplace_back();
+            ok = parse((*it)[i], out.back(), ctx);
+            ctx.Pop();
+        }
+        ctx.Pop();
+        return ok;
+    }
+
+    bool ParseNode(const json& v, Template::Node& node, LoadContext& ctx) {
+        node.jsonPath = ctx.Path();
+        if (!v.is_object()) return ctx.Fail("expected an object");
+        if (!OnlyKeys(v,
+                      {"name", "active", "rect", "components", "children", "template", "overrides"},
+                      ctx, "an object")) {
+            return false;
+        }
+        if (auto it = v.find("name"); it != v.end()) {
+            ctx.Push("name");
+            std::string name;
+            const bool ok = Codec::ReadString(*it, name, ctx);
+            ctx.Pop();
+            if (!ok) return false;
+            node.name = std::move(name);
+        }
+        if (auto it = v.find("active"); it != v.end()) {
+            ctx.Push("active");
+            bool active = true;
+            const bool ok = Codec::ReadBool(*it, active, ctx);
+            ctx.Pop();
+            if (!ok) return false;
+            node.active = active;
+        }
+        if (auto it = v.find("rect"); it != v.end()) {
+            ctx.Push("rect");
+            const bool ok = ParseRect(*it, node.rect, ctx);
+            ctx.Pop();
+            if (!ok) return false;
+        }
+        if (auto it = v.find("template"); it != v.end()) {
+            ctx.Push("template");
+            bool ok = Codec::ReadString(*it, node.templatePath, ctx);
+            if (ok && node.templatePath.empty()) ok = ctx.Fail("expected a template path");
+            if (ok) {
+                std::string inner;
+                if (!owner.Load(node.templatePath, &inner)) {
+                    ok = ctx.Fail("template \"" + node.templatePath + "\" does not load (" + inner +
+                                  ")");
+                }
+            }
+            ctx.Pop();
+            if (!ok) return false;
+        } else if (v.contains("overrides")) {
+            ctx.Push("overrides");
+            ctx.Fail("overrides apply to a nested \"template\" only");
+            ctx.Pop();
+            return false;
+        }
+        if (!ParseArray(v, "components", node.components, ctx,
+                        [this](const json& c, ComponentSpec& spec, LoadContext& cx) {
+                            return ParseComponent(c, spec, cx);
+                        })) {
+            return false;
+        }
+        if (!ParseArray(v, "overrides", node.overrides, ctx,
+                        [this](const json& o, Override& ov, LoadContext& cx) {
+                            return ParseOverride(o, ov, cx);
+                        })) {
+            return false;
+        }
+        return ParseArray(
+            v, "children", node.children, ctx,
+            [this](const json& c, std::unique_ptr<Template::Node>& child, LoadContext& cx) {
+                child = std::make_unique<Template::Node>();
+                return ParseNode(c, *child, cx);
+            });
+    }
+
+    // ---- building ----
+
+    static void ApplyRect(const RectSpec& spec, RectTransform& rect) {
+        if (!spec.any) return;
+        if (spec.anchorMin) rect.anchorMin = *spec.anchorMin;
+        if (spec.anchorMax) rect.anchorMax = *spec.anchorMax;
+        if (spec.pivot) rect.pivot = *spec.pivot;
+        if (spec.sizeDelta) rect.sizeDelta = *spec.sizeDelta;
+        if (spec.anchoredPosition) rect.anchoredPosition = *spec.anchoredPosition;
+        if (spec.z) rect.z = *spec.z;
+        if (spec.rotation) rect.rotation = *spec.rotation;
+        if (spec.scale) rect.scale = *spec.scale;
+        rect.dirty = false;  // force the cascade below
+        rect.Invalidate();
+        // These depend on what is set above, so they come after it.
+        if (spec.offsetMin) rect.SetOffsetMin(*spec.offsetMin);
+        if (spec.offsetMax) rect.SetOffsetMax(*spec.offsetMax);
+        if (spec.size) rect.SetSize(*spec.size);
+    }
+
+    static bool LoadFields(const std::vector<FieldValue>& fields, Component& component,
+                           LoadContext& ctx) {
+        for (const FieldValue& fv : fields) {
+            ctx.SetPath(fv.jsonPath);
+            if (!fv.field->load(static_cast<void*>(&component), fv.value, ctx)) return false;
+        }
+        return true;
+    }
+
+    // Builds a node (and its subtree) whose parent is parent; the caller attaches it.
+    std::unique_ptr<SceneObject> Build(const Template::Node& node, SceneObject& parent,
+                                       LoadContext& ctx) {
+        std::unique_ptr<SceneObject> object;
+        if (!node.templatePath.empty()) {
+            object = BuildNested(node, parent, ctx);
+            if (!object) return nullptr;
+        } else {
+            object = std::make_unique<SceneObject>(owner.world, node.name.value_or("Object"));
+            object->parent = &parent;
+        }
+        if (node.name) object->name = *node.name;
+        if (node.active) object->activeSelf = *node.active;
+        ApplyRect(node.rect, object->rect);
+        for (const ComponentSpec& spec : node.components) {
+            std::unique_ptr<Component> created = spec.type->Create();
+            if (!created) {
+                ctx.SetPath(node.jsonPath);
+                ctx.Fail("\"" + spec.type->Name() + "\" cannot be created");
+                return nullptr;
+            }
+            Component& component = object->AddComponent(std::move(created));
+            if (spec.enabled) component.SetEnabled(*spec.enabled);
+            if (!LoadFields(spec.fields, component, ctx)) return nullptr;
+        }
+        for (const auto& childNode : node.children) {
+            std::unique_ptr<SceneObject> child = Build(*childNode, *object, ctx);
+            if (!child) return nullptr;
+            object->AttachChild(std::move(child), -1);
+        }
+        return object;
+    }
+
+    std::unique_ptr<SceneObject> BuildNested(const Template::Node& node, SceneObject& parent,
+                                             LoadContext& ctx) {
+        std::string innerError;
+        const Template* inner = owner.Load(node.templatePath, &innerError);
+        ctx.SetPath(node.jsonPath);
+        ctx.Push("template");
+        if (!inner) {
+            ctx.Fail("template \"" + node.templatePath + "\" does not load (" + innerError + ")");
+            return nullptr;
+        }
+        // The nested template's own references are relative to its own root.
+        LoadContext innerCtx(inner->file, ctx.GetResources());
+        std::unique_ptr<SceneObject> object = Build(*inner->root, parent, innerCtx);
+        if (!object || !innerCtx.ResolveReferences(*object)) {
+            ctx.Fail("template \"" + node.templatePath + "\" does not build (" + innerCtx.Error() +
+                     ")");
+            return nullptr;
+        }
+        ctx.Pop();
+        for (const Override& ov : node.overrides) {
+            ctx.SetPath(ov.jsonPath);
+            SceneObject* target = FindByTemplatePath(*object, ov.object);
+            if (!target) {
+                ctx.Push("object");
+                ctx.Fail("no object at \"" + ov.object + "\" in template \"" + node.templatePath +
+                         "\"");
+                return nullptr;
+            }
+            if (ov.active) target->activeSelf = *ov.active;
+            ApplyRect(ov.rect, target->rect);
+            if (!ov.type) continue;
+            Component* component = nullptr;
+            for (const auto& c : target->components) {
+                if (IsKind(*c, ov.type)) {
+                    component = c.get();
+                    break;
+                }
+            }
+            if (!component) {
+                ctx.Push("component");
+                ctx.Fail("object \"" + (ov.object.empty() ? target->name : ov.object) +
+                         "\" has no " + ov.type->Name());
+                return nullptr;
+            }
+            // Override values are written in the outer file: their references are
+            // relative to its root, resolved with the outer template's.
+            if (!LoadFields(ov.fields, *component, ctx)) return nullptr;
+        }
+        return object;
+    }
+
+    // Builds a whole template under parent without attaching it; null with ctx's error.
+    std::unique_ptr<SceneObject> BuildRoot(const Template& t, SceneObject& parent,
+                                           LoadContext& ctx) {
+        ++owner.world.buildDepth;
+        std::unique_ptr<SceneObject> object = Build(*t.root, parent, ctx);
+        if (object && !ctx.ResolveReferences(*object)) object.reset();
+        --owner.world.buildDepth;
+        return object;
+    }
+};
+
 Template::Template() = default;
 Template::~Template() = default;
 const std::string& Template::Path() const {
     return path;
 }
+
 Templates::Templates(World& world) : world(world) {}
 Templates::~Templates() = default;
-const Template* Templates::Load(std::string_view, std::string* error) {
-    if (error) *error = "not yet";
-    return nullptr;
-}
-std::unique_ptr<Template> Templates::Parse(std::string_view, std::string_view, std::string* error) {
-    if (error) *error = "not yet";
-    return nullptr;
-}
-TemplateResult Templates::Instantiate(const Template&, SceneObject&) {
-    return {nullptr, "not yet"};
-}
+
 void Templates::ClearCache() {
     cache.clear();
+}
+
+const Template* Templates::Load(std::string_view path, std::string* error) {
+    std::string scratch;
+    std::string& err = error ? *error : scratch;
+    const std::string key(path);
+    if (auto it = cache.find(key); it != cache.end()) return it->second.get();
+    const std::string file = key + ".json";
+    for (const std::string& open : loading) {
+        if (open == key) {
+            err = file + ": the template includes itself";
+            return nullptr;
+        }
+    }
+    std::string text;
+    if (const DataAsset* added = world.resources.CachedData(file)) {
+        text = std::string(added->Text());
+    } else if (std::optional<std::filesystem::path> found =
+                   world.resources.Resolve(key, {".json"})) {
+        std::ifstream in(*found, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) {
+            err = file + ": the file cannot be read";
+            return nullptr;
+        }
+    } else {
+        err = file + ": no such template";
+        return nullptr;
+    }
+    loading.push_back(key);
+    std::unique_ptr<Template> parsed = Parse(text, file, &err);
+    loading.pop_back();
+    if (!parsed) return nullptr;
+    parsed->path = key;
+    return cache.emplace(key, std::move(parsed)).first->second.get();
+}
+
+std::unique_ptr<Template> Templates::Parse(std::string_view text, std::string_view label,
+                                           std::string* error) {
+    std::string scratch;
+    std::string& err = error ? *error : scratch;
+    json document;
+    try {
+        document = json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        err = std::string(label) + ": /: not valid JSON (at byte " + std::to_string(e.byte) + ")";
+        return nullptr;
+    }
+    std::unique_ptr<Template> t(new Template());
+    t->path = std::string(label);
+    t->file = std::string(label);
+    t->root = std::make_unique<Template::Node>();
+    Builder builder{*this};
+    LoadContext ctx(t->file, &world.resources);
+    if (!builder.ParseNode(document, *t->root, ctx)) {
+        err = ctx.Error();
+        return nullptr;
+    }
+    // Build it once, detached and asleep, so that bad values and references are found now.
+    SceneObject scratchParent(world, "template check");
+    scratchParent.activeSelf = false;
+    LoadContext check(t->file, &world.resources);
+    check.SetReportMissing(true);
+    if (!builder.BuildRoot(*t, scratchParent, check)) {
+        err = check.Error();
+        return nullptr;
+    }
+    return t;
+}
+
+TemplateResult Templates::Instantiate(const Template& t, SceneObject& parent) {
+    Builder builder{*this};
+    LoadContext ctx(t.file, &world.resources);
+    std::unique_ptr<SceneObject> object = builder.BuildRoot(t, parent, ctx);
+    if (!object) return {nullptr, ctx.Error()};
+    SceneObject* root = object.get();
+    if (world.MustQueue(parent)) {
+        World::QueuedChange change{
+            World::QueuedChange::Kind::Attach, std::move(object), root, &parent, -1, false};
+        world.Queue(std::move(change));
+        // Awake does not wait for the walk: the template is complete.
+        if (root->ActiveInHierarchy()) world.Awaken(*root);
+    } else {
+        parent.AttachChild(std::move(object), -1);  // wakes it
+    }
+    return {root, {}};
 }
 
 }  // namespace Engine

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -30,6 +31,7 @@ private:
     struct Node;
     Template();
     std::string path;
+    std::string file;  // names it in messages: the resource path with ".json", or the label
     std::unique_ptr<Node> root;
 };
 
@@ -55,8 +57,10 @@ public:
     void ClearCache();
 
 private:
+    struct Builder;
     World& world;
     std::unordered_map<std::string, std::unique_ptr<Template>> cache;
+    std::vector<std::string> loading;  // the nesting being loaded, to refuse cycles
 };
 
 }  // namespace Engine
