@@ -220,7 +220,7 @@ void Action::PlaceObject(const Args& args) {
 void Action::MoveObject(const Args& args) {
     const std::optional<float> seconds = ParseFloat(args[2]);
     if (!seconds) {
-        LogBadNumber("MoveObject", Find("MoveObject")->args, 2, args[2], kSkipped);
+        LogBadArgument("MoveObject", Find("MoveObject")->args, 2, args[2], "a number", kSkipped);
         return;
     }
     Engine::SceneObject* object = Node(args[0]);
@@ -270,7 +270,8 @@ void Action::SetButtonState(const Args& args) {
     const std::optional<int> state = ParseInt(args[1]);
     // The button has four looks; any other number would name none of them.
     if (!state || *state < 0 || *state > 3) {
-        LogBadNumber("SetButtonState", Find("SetButtonState")->args, 1, args[1], kSkipped);
+        LogBadArgument("SetButtonState", Find("SetButtonState")->args, 1, args[1],
+                       "a state from 0 to 3", kSkipped);
         return;
     }
     button->SetState(static_cast<Util::ToggleButton::State>(*state));

@@ -70,12 +70,15 @@ bool CheckArgCount(std::string_view entry, const ArgList& list, const Args& args
     return false;
 }
 
-void LogBadNumber(std::string_view entry, const ArgList& list, std::size_t index,
-                  std::string_view text, std::string_view consequence) {
+void LogBadArgument(std::string_view entry, const ArgList& list, std::size_t index,
+                    std::string_view text, std::string_view expected,
+                    std::string_view consequence) {
     std::string line(entry);
     line += ": ";
     line += ArgumentLabel(list, index);
-    line += " is not a number: \"";
+    line += " is not ";
+    line += expected;
+    line += ": \"";
     line += text;
     line += "\"; ";
     line += consequence;

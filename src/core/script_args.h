@@ -59,9 +59,10 @@ std::optional<int> ParseInt(std::string_view text);
 // skipped").
 bool CheckArgCount(std::string_view entry, const ArgList& list, const Args& args,
                    std::string_view consequence);
-// Logs that an argument is not the number it must be.
-void LogBadNumber(std::string_view entry, const ArgList& list, std::size_t index,
-                  std::string_view text, std::string_view consequence);
+// Logs that an argument is not what it must be: "MoveObject: argument 3 (seconds) is not
+// a number: "soon"; the command is skipped."
+void LogBadArgument(std::string_view entry, const ArgList& list, std::size_t index,
+                    std::string_view text, std::string_view expected, std::string_view consequence);
 
 }  // namespace Core
 }  // namespace Puzzle

@@ -1,0 +1,202 @@
+// Running groups: lookup by name, executors, repetition, delays, the fixed log lines and
+// the guards against bad commands and runaway recursion.
+#include "scene_fixture.h"
+
+namespace ScriptTest {
+namespace {
+
+using RunTest = ScriptLevel;
+
+TEST_F(RunTest, InitRunsWhenTheSceneStartsAndLogsAfterItsCommands) {
+    SceneData data;
+    data.execs = {Group("init", {Cmd("SetData", {"a", "1"}), Cmd("RunAction", {"next"})}),
+                  Group("next", {Cmd("SetData", {"b", "{{a}}"})})};
+    Begin(data);
+    EXPECT_EQ(Puzzle::Game::ActiveScene(), scene);
+    EXPECT_EQ(Var("b"), "1");
+    // The nested group finishes (and logs) before the outer one.
+    EXPECT_EQ(log.Lines(), (Strings{"Run action [next]", "Run action [init]"}));
+}
+
+TEST_F(RunTest, MissingInitOrScriptLogsNotFound) {
+    Begin(SceneData{});
+    EXPECT_EQ(log.Lines(), (Strings{"Action [init] not found."}));
+    log.Clear();
+    scene->Run("door");
+    EXPECT_EQ(log.Lines(), (Strings{"Action [door] not found."}));
+}
+
+TEST_F(RunTest, UnreadableScriptMakesEveryRunNotFoundAndEveryCheckFalse) {
+    script.path = "Test/Broken";
+    script.bytes = {'n', 'o', 't', ' ', 'o', 'r', 'd'};
+    auto component = std::make_unique<Puzzle::Core::Scene>();
+    component->configAsset = &script;
+    scene = &static_cast<Puzzle::Core::Scene&>(level->AddComponent(std::move(component)));
+    driver.StepFrames(1);
+    EXPECT_EQ(scene->Config(), nullptr);
+    EXPECT_EQ(Count("Action [init] not found."), 1);
+    EXPECT_FALSE(scene->Check("any"));
+    EXPECT_TRUE(scene->Check(""));
+}
+
+TEST_F(RunTest, FirstGroupOfANameRunsBothSidesFilled) {
+    SceneData data;
+    data.execs = {Group("init", {Cmd("SetData", {"n", "2"})}),
+                  Group("open2", {Cmd("SetData", {"hit", "first"})}),
+                  Group("open{{n}}", {Cmd("SetData", {"hit", "second"})}),
+                  Group("twice", {Cmd("SetData", {"t", "1"})}),
+                  Group("twice", {Cmd("SetData", {"t", "2"})})};
+    Begin(data);
+    log.Clear();
+    scene->Run("open{{n}}");
+    EXPECT_EQ(Var("hit"), "first");
+    EXPECT_EQ(log.Lines(), (Strings{"Run action [open2]"}));
+    scene->Run("twice");
+    EXPECT_EQ(Var("t"), "1");
+    log.Clear();
+    scene->Run("open{{m}}");  // unknown key stays as it is; the line shows the name as asked
+    EXPECT_EQ(log.Lines(), (Strings{"Action [open{{m}}] not found."}));
+}
+
+TEST_F(RunTest, UnknownActionLogsAndTheGroupGoesOn) {
+    SceneData data;
+    data.execs = {Group("init", {Cmd("setData", {"a", "1"}), Cmd("SetData", {"b", "2"})})};
+    Begin(data);
+    EXPECT_EQ(log.Lines(), (Strings{"No exist action: setData", "Run action [init]"}));
+    EXPECT_EQ(Var("b"), "2");
+}
+
+TEST_F(RunTest, ExecutorsAreCheckedWhenReached) {
+    SceneData data;
+    data.conditions = {Conditions("open", {Is("GetData", {"door", "open"})})};
+    data.execs = {Group("init", {When("open", {Cmd("SetData", {"before", "yes"})}),
+                                 When("", {Cmd("SetData", {"door", "open"})}),
+                                 When("open", {Cmd("SetData", {"after", "yes"})}),
+                                 When("undefined", {Cmd("SetData", {"never", "yes"})})})};
+    Begin(data);
+    EXPECT_EQ(Var("before"), "");
+    EXPECT_EQ(Var("after"), "yes");
+    EXPECT_EQ(Var("never"), "");
+}
+
+TEST_F(RunTest, RepeatedCommandRunsAtOnceThenAfterEachDelayStep) {
+    SceneData data;
+    // Arguments are filled when each run is scheduled: {{seen}} is "0" for runs 1 and 2.
+    data.execs = {Group("init", {Cmd("SetData", {"seen", "{{seen}}{{i}}"}, 0, 3, 0.5f)})};
+    data.execs[0].execs[0].cmds.insert(data.execs[0].execs[0].cmds.begin(),
+                                       Cmd("SetData", {"seen", ""}));
+    Begin(data);
+    EXPECT_EQ(Var("seen"), "0");
+    EXPECT_EQ(Var("i"), "2");  // the loop's last index, written before the delayed runs
+    driver.Advance(0.45f);
+    EXPECT_EQ(Var("seen"), "0");
+    driver.Advance(0.1f);
+    EXPECT_EQ(Var("seen"), "01");
+    driver.Advance(0.5f);
+    EXPECT_EQ(Var("seen"), "02");
+}
+
+TEST_F(RunTest, CountsBelowOneRunOnceAndNegativeDelaysRunAtOnce) {
+    SceneData data;
+    data.execs = {Group(
+        "init", {Cmd("SetData", {"zero", "{{zero}}x"}, 0, 0),
+                 Cmd("SetData", {"neg", "{{neg}}x"}, 0, -4), Cmd("SetData", {"late", "now"}, -1)})};
+    Begin(data);
+    EXPECT_EQ(Var("zero"), "{{zero}}x");
+    EXPECT_EQ(Var("neg"), "{{neg}}x");
+    EXPECT_EQ(Var("late"), "now");
+}
+
+TEST_F(RunTest, NestedRunOverwritesTheIndex) {
+    SceneData data;
+    data.execs = {
+        Group("init", {Cmd("RunAction", {"inner"}, 0, 2), Cmd("SetData", {"after", "{{i}}"})}),
+        Group("inner", {Cmd("SetData", {"in{{i}}", "x"}, 0, 3)})};
+    Begin(data);
+    EXPECT_EQ(Var("in2"), "x");
+    EXPECT_EQ(Var("after"), "0");  // the last command wrote i = 0 again
+    EXPECT_EQ(Count("Run action [inner]"), 2);
+}
+
+TEST_F(RunTest, DelayedCommandsDieWithTheLevel) {
+    SceneData data;
+    data.execs = {Group("init", {Cmd("SetGlobal", {"late", "ran"}, 0.5f)})};
+    Begin(data);
+    level->Destroy();
+    driver.Advance(1.0f);
+    EXPECT_EQ(Puzzle::Player::GetGlobal("late", "never"), "never");
+}
+
+TEST_F(RunTest, DelayedCommandSurvivesTheGroupAndRunsOnTheActiveScene) {
+    SceneData data;
+    data.execs = {Group("init", {Cmd("SetGlobal", {"late", "ran"}, 0.5f)})};
+    Begin(data);
+    EXPECT_EQ(Puzzle::Player::GetGlobal("late", "none"), "none");
+    driver.Advance(0.6f);
+    EXPECT_EQ(Puzzle::Player::GetGlobal("late", "none"), "ran");
+}
+
+TEST_F(RunTest, GroupRunningItselfStopsAtTheDepthLimitWithOneLine) {
+    SceneData data;
+    // Two self-calls a level would be 2^64 runs without the limit.
+    data.execs = {Group("loop", {Cmd("SetData", {"depth", "{{depth}}."}),
+                                 Cmd("RunAction", {"loop"}), Cmd("RunAction", {"loop"})}),
+                  Group("init", {Cmd("SetData", {"depth", ""})}),
+                  Group("other", {Cmd("SetData", {"ok", "1"})})};
+    Begin(data);
+    log.Clear();
+    scene->Run("loop");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("[loop]"), std::string::npos) << log.Lines()[0];
+    EXPECT_EQ(Var("depth").size(), static_cast<std::size_t>(Puzzle::Core::Scene::kMaxRunDepth));
+    log.Clear();
+    scene->Run("other");  // the next run starts afresh
+    EXPECT_EQ(log.Lines(), (Strings{"Run action [other]"}));
+}
+
+TEST_F(RunTest, CommandMissingAnArgumentIsSkippedWithOneLine) {
+    SceneData data;
+    data.execs = {
+        Group("init", {Cmd("SetVisible", {"Door"}), Cmd("MoveObject", {"Door", "Door", "soon"}),
+                       Cmd("DownloadGlobal", {"g", "v"}), Cmd("SetData", {"after", "1"})})};
+    Add("Door");
+    Begin(data);
+    EXPECT_EQ(
+        log.Lines(),
+        (Strings{
+            "SetVisible: argument 2 (flag) is missing; the command is skipped.",
+            "MoveObject: argument 3 (seconds) is not a number: \"soon\"; the command is skipped.",
+            "DownloadGlobal: argument 3 (default) is missing; the command is skipped.",
+            "Run action [init]"}));
+    EXPECT_TRUE(level->FindChild("Door")->ActiveSelf());
+    EXPECT_EQ(Var("after"), "1");
+}
+
+TEST_F(RunTest, HelpEffectIsAskedForOnceWhenSixtySecondsAreCrossed) {
+    Load(SceneData{});
+    world.Step(30.0f);  // the scene starts and counts this frame
+    world.Step(30.0f);
+    EXPECT_TRUE(ui->calls.empty()) << "a frame ending exactly at 60 s does not count";
+    world.Step(0.5f);
+    world.Step(30.0f);
+    EXPECT_EQ(ui->calls, (Strings{"ShowHelpEffect"}));
+}
+
+TEST_F(RunTest, HelpTimerWithoutAShellDoesNothing) {
+    Puzzle::Game::SetUI(nullptr);
+    Begin(SceneData{});
+    world.Step(61.0f);
+    EXPECT_TRUE(ui->calls.empty());
+}
+
+TEST_F(RunTest, DestroyingTheLevelStopsTheSound) {
+    Begin(SceneData{});
+    audio->PlayAudio("door", true);
+    level->Destroy();
+    driver.StepFrames(1);
+    ASSERT_FALSE(audioOut.Events().empty());
+    EXPECT_EQ(audioOut.Events().back().what, "stop");
+}
+
+}  // namespace
+}  // namespace ScriptTest
