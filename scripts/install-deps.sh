@@ -8,7 +8,7 @@ packages=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
     nlohmann-json3-dev libfontconfig-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    fonts-dejavu-core fonts-droid-fallback
+    fonts-dejavu-core fonts-droid-fallback fonts-nanum
 )
 
 missing=()

@@ -158,12 +158,16 @@ bool FontLibrary::Init(std::string* error) {
         if (error) *error = "no font found (install fonts-dejavu-core)";
         return false;
     }
-    const std::string cjk = MatchFamily("Droid Sans Fallback");
-    if (!cjk.empty()) {
-        fallbacks.push_back(cjk);
-    } else {
-        Engine::Log::Warning(
-            "text", "Droid Sans Fallback not found; CJK text uses whatever face covers it.");
+    // Droid Sans Fallback has Chinese and Japanese but no Hangul, hence a Korean face too.
+    for (const char* family : {"Droid Sans Fallback", "NanumGothic"}) {
+        const std::string file = MatchFamily(family);
+        if (!file.empty()) {
+            fallbacks.push_back(file);
+        } else {
+            Engine::Log::Warning(
+                "text",
+                std::string(family) + " not found; text it would draw uses any face that has it.");
+        }
     }
     return true;
 }

@@ -46,8 +46,9 @@ public:
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
 
-    // Finds the default face (DejaVu Sans) and the CJK fallback (Droid Sans Fallback)
-    // through fontconfig. False with error set when no usable face exists at all.
+    // Finds the default face (DejaVu Sans) and the fallbacks (Droid Sans Fallback for Chinese
+    // and Japanese, NanumGothic for Korean) through fontconfig. False with error set when no usable
+    // face exists at all.
     bool Init(std::string* error);
     const std::vector<std::string>& FallbackFiles() const { return fallbacks; }
 

@@ -1,0 +1,269 @@
+// The renderer drawn onto an offscreen surface with SDL's software renderer, read back pixel
+// by pixel in screenshot coordinates (top-left origin, y down).
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/animator.h"
+#include "engine/scene_object.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+#include "frontend/renderer.h"
+#include "frontend/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Pixel {
+    int r, g, b;
+};
+
+class RenderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("puzzlebox_render_" + std::to_string(::getpid()));
+        fs::create_directories(root / "Sprites");
+        Write("Sprites/white.svg", "#ffffff");
+        Write("Sprites/red.svg", "#ff0000");
+        world = std::make_unique<Engine::World>(root);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_TRUE(sdl) << SDL_GetError();
+        std::string error;
+        ASSERT_TRUE(fonts.Init(&error)) << error;
+        renderer = std::make_unique<Frontend::Renderer>(sdl, fonts);
+    }
+    void TearDown() override {
+        renderer.reset();
+        world.reset();
+        if (sdl) SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+        fs::remove_all(root);
+    }
+    void Write(const std::string& path, const std::string& fill) {
+        std::ofstream(root / path)
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+               "<rect width='8' height='8' fill='"
+            << fill << "'/></svg>";
+    }
+    // An image object below parent, its rectangle centred at a world point.
+    Engine::Image& Box(Engine::SceneObject& parent, const std::string& name, Engine::Vec2 centre,
+                       Engine::Vec2 size, Engine::Color color,
+                       const char* sprite = "Sprites/white") {
+        Engine::SceneObject& object = parent.AddChild(name);
+        object.Rect().SetAnchorMin({0, 0});
+        object.Rect().SetAnchorMax({0, 0});
+        object.Rect().SetSizeDelta(size);
+        object.Rect().SetAnchoredPosition(centre);
+        auto& image = object.AddComponent<Engine::Image>();
+        image.sprite = world->GetResources().LoadSprite(sprite);
+        image.color = color;
+        return image;
+    }
+    // Screenshot coordinates: y down from the top.
+    Pixel At(int x, int y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        const Uint32 p = row[x];
+        return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                static_cast<int>(p & 0xFF)};
+    }
+    // A point given in world space (y up).
+    Pixel AtWorld(float x, float y) { return At(static_cast<int>(x), static_cast<int>(1920 - y)); }
+    void Draw() { renderer->Draw(*world); }
+
+    fs::path root;
+    std::unique_ptr<Engine::World> world;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    Frontend::FontLibrary fonts;
+    std::unique_ptr<Frontend::Renderer> renderer;
+};
+
+void ExpectColor(Pixel p, int r, int g, int b, const char* what) {
+    EXPECT_NEAR(p.r, r, 3) << what;
+    EXPECT_NEAR(p.g, g, 3) << what;
+    EXPECT_NEAR(p.b, b, 3) << what;
+}
+
+TEST_F(RenderTest, SiblingOrderTintAndActivity) {
+    Engine::SceneObject& canvas = world->Root();
+    Box(canvas, "Back", {300, 300}, {200, 200}, {1, 0, 0, 1});
+    Engine::Image& front = Box(canvas, "Front", {400, 300}, {200, 200}, {0, 0, 1, 1});
+    Box(front.Owner(), "Child", {0, 0}, {40, 40}, {0, 1, 0, 1});  // at its parent's lower-left
+    Box(canvas, "Half", {800, 800}, {100, 100}, {1, 1, 1, 0.5f});
+    Engine::Image& off = Box(canvas, "Off", {800, 1200}, {100, 100}, {1, 1, 1, 1});
+    off.Owner().SetActive(false);
+    Engine::Image& disabled = Box(canvas, "Disabled", {600, 1200}, {100, 100}, {1, 1, 1, 1});
+    disabled.SetEnabled(false);
+    Draw();
+    ExpectColor(AtWorld(250, 300), 255, 0, 0, "only the back box");
+    ExpectColor(AtWorld(350, 300), 0, 0, 255, "the later sibling covers the earlier");
+    ExpectColor(AtWorld(310, 210), 0, 255, 0, "a child draws over its parent");
+    ExpectColor(AtWorld(800, 800), 128, 128, 128, "alpha blends over the black canvas");
+    ExpectColor(AtWorld(800, 1200), 0, 0, 0, "an inactive object draws nothing");
+    ExpectColor(AtWorld(600, 1200), 0, 0, 0, "a disabled image draws nothing");
+    ExpectColor(AtWorld(100, 100), 0, 0, 0, "the background is black");
+}
+
+TEST_F(RenderTest, RotationScaleAndPivot) {
+    Engine::Image& bar = Box(world->Root(), "Bar", {540, 960}, {400, 40}, {1, 1, 1, 1});
+    bar.Owner().Rect().SetLocalRotation(90);
+    Engine::Image& scaled = Box(world->Root(), "Scaled", {200, 1600}, {100, 100}, {1, 0, 0, 1});
+    scaled.Owner().Rect().SetPivot({0, 0});
+    scaled.Owner().Rect().SetLocalScale({2, 1, 1});
+    Draw();
+    ExpectColor(AtWorld(540, 1140), 255, 255, 255, "the turned bar stands upright");
+    ExpectColor(AtWorld(700, 960), 0, 0, 0, "and no longer lies across");
+    ExpectColor(AtWorld(390, 1650), 255, 0, 0, "scaled from its lower-left pivot");
+    ExpectColor(AtWorld(190, 1650), 0, 0, 0, "nothing left of the pivot");
+}
+
+TEST_F(RenderTest, ScrollViewClipsItsContent) {
+    Engine::Image& view = Box(world->Root(), "View", {540, 960}, {200, 200}, {0, 0, 1, 1});
+    auto& scroll = view.Owner().AddComponent<Engine::ScrollView>();
+    Engine::Image& content = Box(view.Owner(), "Content", {100, 100}, {100, 600}, {1, 0, 0, 1});
+    scroll.content = &content.Owner();
+    Draw();
+    ExpectColor(AtWorld(540, 960), 255, 0, 0, "content inside the viewport draws");
+    ExpectColor(AtWorld(540, 1200), 0, 0, 0, "content outside it is clipped");
+}
+
+TEST_F(RenderTest, Materials) {
+    Box(world->Root(), "Gray", {200, 200}, {100, 100}, {1, 1, 1, 1}, "Sprites/red").material =
+        "grayscale";
+    Box(world->Root(), "Under", {600, 200}, {100, 100}, {0, 0, 1, 1});
+    Box(world->Root(), "Add", {600, 200}, {100, 100}, {1, 1, 1, 1}, "Sprites/red").material =
+        "additive";
+    Box(world->Root(), "Flash", {900, 200}, {100, 100}, {1, 1, 1, 1}, "Sprites/red").material =
+        "flash";
+    Draw();
+    const Pixel gray = AtWorld(200, 200);
+    EXPECT_NEAR(gray.r, gray.g, 2);
+    EXPECT_NEAR(gray.g, gray.b, 2);
+    EXPECT_GT(gray.r, 40);
+    ExpectColor(AtWorld(600, 200), 255, 0, 255, "additive adds red to blue");
+    const Pixel flash = AtWorld(900, 200);
+    EXPECT_EQ(flash.r, 255);
+    EXPECT_GT(flash.g, 100) << "a flashing image is brighter than its sprite";
+}
+
+TEST_F(RenderTest, ParticlesDraw) {
+    Engine::SceneObject& object = world->Root().AddChild("Sparks");
+    auto& particles = object.AddComponent<Engine::ParticleSystem>();
+    particles.rate = 200;
+    particles.speed = 0;
+    particles.size = 40;
+    particles.lifetime = 5;
+    particles.loop = true;
+    particles.Play();
+    world->Step(0.1f);
+    ASSERT_FALSE(particles.Particles().empty());
+    Draw();
+    const Engine::Vec2 at = particles.Particles().front().position;
+    EXPECT_GT(AtWorld(at.x, at.y).r, 100);
+}
+
+TEST_F(RenderTest, TextInEveryLanguageDraws) {
+    const char* samples[] = {"Open the door",  "Öffne die Tür", "Ouvre la porte", "Abra a porta",
+                             "Abre la puerta", "Apri la porta", "Открой дверь",   "打开门",
+                             "ドアを開けて",   "문을 여세요"};
+    for (const char* sample : samples) {
+        Frontend::TextImage image =
+            fonts.Render({sample, "", 48, 1000, 100, Engine::TextAlign::MiddleCenter, true});
+        ASSERT_TRUE(image.surface) << sample;
+        // Count glyph pixels; a face without the glyphs would draw empty boxes or nothing.
+        int lit = 0;
+        SDL_LockSurface(image.surface.get());
+        for (int y = 0; y < image.surface->h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(image.surface->pixels) + y * image.surface->pitch);
+            for (int x = 0; x < image.surface->w; ++x)
+                lit += (row[x] >> 24) > 128;
+        }
+        SDL_UnlockSurface(image.surface.get());
+        EXPECT_GT(lit, 200) << sample;
+    }
+    // CJK comes from the fallback face, Latin and Cyrillic from the default one.
+    const std::string latin = fonts.FaceFileFor(U'A', "");
+    EXPECT_NE(latin.find("DejaVuSans"), std::string::npos) << latin;
+    EXPECT_EQ(fonts.FaceFileFor(U'Д', ""), latin);
+    for (char32_t c : {U'门', U'ド'}) {
+        const std::string cjk = fonts.FaceFileFor(c, "");
+        EXPECT_NE(cjk.find("DroidSansFallback"), std::string::npos) << cjk;
+    }
+    const std::string hangul = fonts.FaceFileFor(U'문', "");
+    EXPECT_NE(hangul.find("Nanum"), std::string::npos) << hangul;
+}
+
+TEST_F(RenderTest, TextAlignsAndWraps) {
+    auto text = [&](Engine::TextAlign align, float y) -> Engine::Text& {
+        Engine::SceneObject& object = world->Root().AddChild("Text");
+        object.Rect().SetAnchorMin({0, 0});
+        object.Rect().SetAnchorMax({0, 0});
+        object.Rect().SetSizeDelta({1000, 100});
+        object.Rect().SetAnchoredPosition({540, y});
+        auto& t = object.AddComponent<Engine::Text>();
+        t.text = "IIII";
+        t.fontSize = 60;
+        t.alignment = align;
+        return t;
+    };
+    text(Engine::TextAlign::MiddleLeft, 1500);
+    text(Engine::TextAlign::MiddleRight, 1200);
+    Engine::Text& wrapped = text(Engine::TextAlign::UpperLeft, 600);
+    wrapped.text = "word word word word word word word word";
+    wrapped.Owner().Rect().SetSizeDelta({300, 600});
+    Draw();
+    auto litColumns = [&](float y, int from, int to) {
+        int lit = 0;
+        for (int x = from; x < to; ++x)
+            lit += AtWorld(static_cast<float>(x), y).r > 128;
+        return lit;
+    };
+    EXPECT_GT(litColumns(1500, 40, 200), 0) << "left aligned starts at the left edge";
+    EXPECT_EQ(litColumns(1500, 600, 1040), 0);
+    EXPECT_GT(litColumns(1200, 880, 1040), 0) << "right aligned ends at the right edge";
+    EXPECT_EQ(litColumns(1200, 40, 500), 0);
+    // Wrapped into a 300 px column: several lines, none past the column's right edge.
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 300; y < 900; ++y) {
+        const bool lit = litColumns(static_cast<float>(y), 390, 690) > 0;
+        if (lit && !inLine) ++lines;
+        inLine = lit;
+        EXPECT_EQ(litColumns(static_cast<float>(y), 700, 1000), 0);
+    }
+    EXPECT_GE(lines, 3);
+}
+
+TEST(Letterbox, FitsTheCanvasAndMapsPointsBack) {
+    struct Case {
+        float w, h;
+        float x, y, width, height;
+    };
+    const Case cases[] = {
+        {1080, 1920, 0, 0, 1080, 1920},
+        {540, 960, 0, 0, 540, 960},
+        {1000, 960, 230, 0, 540, 960},  // bars left and right
+        {540, 1200, 0, 120, 540, 960},  // bars above and below
+    };
+    for (const Case& c : cases) {
+        const Frontend::Letterbox box = Frontend::Letterbox::Fit(c.w, c.h);
+        EXPECT_FLOAT_EQ(box.x, c.x);
+        EXPECT_FLOAT_EQ(box.y, c.y);
+        EXPECT_FLOAT_EQ(box.width, c.width);
+        EXPECT_FLOAT_EQ(box.height, c.height);
+        // The canvas's top-left corner is screen (0, 1920); its bottom-right is (1080, 0).
+        EXPECT_EQ(box.WindowToScreen({c.x, c.y}), (Engine::Vec2{0, 1920}));
+        const Engine::Vec2 corner = box.WindowToScreen({c.x + c.width, c.y + c.height});
+        EXPECT_NEAR(corner.x, 1080, 1e-3);
+        EXPECT_NEAR(corner.y, 0, 1e-3);
+    }
+}
+
+}  // namespace
