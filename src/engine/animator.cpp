@@ -711,8 +711,11 @@ void Animator::Advance(float deltaTime) {
             }
         }
         const unsigned serial = m.serial;
+        // Events due this frame are called even when a track of the same moment has just
+        // closed the object (a "Hide" clip ending with an event); disabling the animator or
+        // starting another state ends them.
         for (const AnimatorController::Event* e : due) {
-            if (!IsActiveAndEnabled() || m.serial != serial) break;
+            if (!IsEnabled() || m.serial != serial) break;
             CallMethodOnAll(Owner(), e->method, e->arg);
         }
         if (!IsActiveAndEnabled()) break;

@@ -116,7 +116,8 @@ void Selectable::Update(float deltaTime) {
         return;
     }
     fadeTime = std::min(fadeTime + deltaTime, fadeLength);
-    graphic->color = Lerp(fadeFrom, fadeTo, fadeTime / fadeLength);
+    graphic->color =
+        fadeTime >= fadeLength ? fadeTo : Lerp(fadeFrom, fadeTo, fadeTime / fadeLength);
 }
 
 void Selectable::ApplyLook(SelectionState state, bool instant) {
@@ -459,12 +460,15 @@ void ScrollView::OnBeginDrag(PointerEventData& event) {
     dragging = false;
     SceneObject* body = content.Get();
     if (!body) return;
+    // From the press, not from where the drag was recognised: the content stays under the
+    // finger.
     const auto world =
-        ViewportObject().Rect().ScreenPointToWorld(event.position, event.pressEventCamera);
+        ViewportObject().Rect().ScreenPointToWorld(event.pressPosition, event.pressEventCamera);
     if (!world) return;
     dragging = true;
     dragStartWorld = world->XY();
     contentStart = body->Rect().AnchoredPosition();
+    OnDrag(event);
 }
 
 void ScrollView::OnDrag(PointerEventData& event) {
