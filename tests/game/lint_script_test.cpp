@@ -1,0 +1,166 @@
+// The level-script lint: every kind of finding on a small faulty script, none on a clean one.
+#include <gtest/gtest.h>
+
+#include "core/game.h"
+#include "core/script_lint.h"
+#include "scene_fixture.h"
+
+namespace ScriptTest {
+namespace {
+
+using Puzzle::Core::LintIssue;
+using Puzzle::Core::LintScript;
+using Puzzle::Core::LintTemplate;
+using Puzzle::Core::NamesCanMatch;
+using Puzzle::Core::ReadLintTemplate;
+
+Strings Lines(const std::vector<LintIssue>& issues) {
+    Strings out;
+    for (const LintIssue& issue : issues)
+        out.push_back(issue.ToString());
+    return out;
+}
+
+SceneData CleanScript() {
+    SceneData data;
+    data.conditions = {Conditions("hasKey", {Is("HasItem", {"key"})}),
+                       Conditions("slot{{n}}", {Is("GetData", {"slot", "{{n}}"})})};
+    data.execs = {
+        Group("init", {When("", {Cmd("SetData", {"n", "1"}), Cmd("RunAction", {"open{{n}}"})})}),
+        Group("open1", {When("hasKey", {Cmd("SetVisible", {"Door", "false"}),
+                                        Cmd("MoveObject", {"Box", "Door/Frame", "0.5"}),
+                                        Cmd("PlaySound", {"click"})})}),
+        Group("door", {When("slot3", {Cmd("CallPuzzler", {"P"}), Cmd("StopSound")})})};
+    return data;
+}
+
+const char* kTemplate = R"({
+  "name": "Level_1",
+  "components": [{"type": "Puzzle.Core.Scene"}],
+  "children": [
+    {"name": "Door", "children": [{"name": "Frame"}],
+     "components": [{"type": "Puzzle.Elements.Clicker", "clickAction": "door", "downAction": ""}]},
+    {"name": "Box", "components": [{"type": "Puzzle.Elements.Mover", "endAction": "open{{n}}"}]},
+    {"name": "Button", "components": [{"type": "Engine.Button", "clickAction": "not a group field"}]}
+  ]
+})";
+
+TEST(LintTest, CleanScriptAndTemplateHaveNoFindings) {
+    Puzzle::RegisterGameTypes();
+    std::string error;
+    const auto level = ReadLintTemplate(kTemplate, "Level_1.json", nullptr, &error);
+    ASSERT_TRUE(level) << error;
+    EXPECT_TRUE(LintScript(CleanScript(), &*level).empty())
+        << ::testing::PrintToString(Lines(LintScript(CleanScript(), &*level)));
+}
+
+TEST(LintTest, FaultyScriptGivesOneLinePerFaultWithItsPlace) {
+    SceneData data = CleanScript();
+    data.conditions.push_back(Conditions("hasKey", {Is("hasitem", {"key"}), Is("GetData", {"k"})}));
+    data.execs.push_back(Group(
+        "door", {When("hasCoin",
+                      {Cmd("setvisible", {"Door", "true"}), Cmd("Teleport", {"Door"}),
+                       Cmd("SetVisible", {"Door"}), Cmd("RunAction", {"close{{n}}x"}),
+                       Cmd("RunAction", {"opn"}), Cmd("MoveObject", {"Box", "Door", "soon"})})}));
+    EXPECT_EQ(
+        Lines(LintScript(data, nullptr)),
+        (Strings{
+            "condition group 2 \"hasKey\": defined again (first as condition group 0); only the "
+            "first can be tested",
+            "condition group 2 \"hasKey\", condition 0: unknown condition \"hasitem\" (did you "
+            "mean \"HasItem\"?)",
+            "condition group 2 \"hasKey\", condition 1: GetData reads 2 arguments (key, value); "
+            "the condition gives 1",
+            "exec group 3 \"door\": defined again (first as exec group 2); only the first can run",
+            "exec group 3 \"door\", executor 0: condition group \"hasCoin\" is not defined; the "
+            "executor never runs",
+            "exec group 3 \"door\", executor 0, command 0: unknown action \"setvisible\" (did you "
+            "mean \"SetVisible\"?)",
+            "exec group 3 \"door\", executor 0, command 1: unknown action \"Teleport\"",
+            "exec group 3 \"door\", executor 0, command 2: SetVisible reads 2 arguments (node, "
+            "flag); the command gives 1",
+            "exec group 3 \"door\", executor 0, command 3: RunAction runs group \"close{{n}}x\", "
+            "which no group name can match",
+            "exec group 3 \"door\", executor 0, command 4: RunAction runs group \"opn\", which no "
+            "group name can match",
+            "exec group 3 \"door\", executor 0, command 5: MoveObject seconds \"soon\" is not a "
+            "number",
+        }));
+}
+
+TEST(LintTest, TemplateNodesAndGroupFieldsAreChecked) {
+    Puzzle::RegisterGameTypes();
+    const std::string faulty = R"({
+      "name": "Level_1",
+      "children": [
+        {"name": "Door", "children": [{"name": "Frame"}],
+         "components": [{"type": "Puzzle.Elements.Clicker", "clickAction": "dor"}]},
+        {"name": "Scene", "components": [{"type": "Puzzle.Core.Scene"}],
+         "children": [{"name": "Box"}]}
+      ]
+    })";
+    std::string error;
+    const auto level = ReadLintTemplate(faulty, "Level_1.json", nullptr, &error);
+    ASSERT_TRUE(level) << error;
+    SceneData data;
+    data.execs = {Group(
+        "init", {Cmd("SetVisible", {"Door", "true"}), Cmd("SetVisible", {"Box", "true"}),
+                 Cmd("PlaceObject", {"this", "Box/Lid"}), Cmd("SetVisible", {"Slot{{n}}", "true"}),
+                 Cmd("SetVisible", {"B{{n}}", "true"})})};
+    // Nodes are searched below the scene's own object only.
+    EXPECT_EQ(
+        Lines(LintScript(data, &*level)),
+        (Strings{
+            "exec group 0 \"init\", executor 0, command 0: SetVisible node \"Door\" names no "
+            "object of the template",
+            "exec group 0 \"init\", executor 0, command 2: PlaceObject target \"Box/Lid\" names no "
+            "object of the template",
+            "exec group 0 \"init\", executor 0, command 3: SetVisible node \"Slot{{n}}\" names no "
+            "object of the template",
+            "/children/0/components/0/clickAction: group \"dor\" is not defined in the script"}));
+    EXPECT_TRUE(LintScript(data, &*level).back().fromTemplate);
+}
+
+TEST(LintTest, NestedTemplatesAddTheirObjectsOrTurnNodeChecksOff) {
+    const std::string outer = R"({"name": "Level", "components": [{"type": "Puzzle.Core.Scene"}],
+      "children": [{"template": "Prefab/Lock", "name": "Lock1", "children": [{"name": "Extra"}]},
+                   {"template": "Prefab/Missing"}]})";
+    auto loader = [](std::string_view path) -> std::optional<std::string> {
+        if (path == "Prefab/Lock")
+            return std::string(R"({"name": "Lock", "children": [{"name": "Dial"}]})");
+        return std::nullopt;
+    };
+    std::string error;
+    const auto level = ReadLintTemplate(outer, "Level.json", loader, &error);
+    ASSERT_TRUE(level) << error;
+    EXPECT_TRUE(level->HasNode("Lock1/Dial"));
+    EXPECT_TRUE(level->HasNode("Lock1/Extra"));
+    EXPECT_FALSE(level->HasNode("Lock"));
+    EXPECT_FALSE(level->complete);
+    SceneData data;
+    data.execs = {Group("init", {Cmd("SetVisible", {"Anything", "true"})})};
+    const auto issues = LintScript(data, &*level);
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_TRUE(issues[0].warning) << issues[0].ToString();
+}
+
+TEST(LintTest, NamesWithPlaceholdersMatchWhatTheyCanFillTo) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool match;
+    };
+    const Case cases[] = {
+        {"open", "open", true},       {"open", "Open", false},        {"open{{n}}", "open2", true},
+        {"open{{n}}", "open", true},  {"open{{n}}", "close2", false}, {"{{a}}-{{b}}", "x-y", true},
+        {"{{a}}-{{b}}", "xy", false}, {"a{{x}}b{{y}}c", "abc", true}, {"a{{x}}b", "ba", false},
+        {"slot{{n}}", "{{m}}", true}, {"{{a b}}", "x", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NamesCanMatch(c.a, c.b), c.match) << c.a << " ~ " << c.b;
+        EXPECT_EQ(NamesCanMatch(c.b, c.a), c.match) << c.b << " ~ " << c.a;
+    }
+}
+
+}  // namespace
+}  // namespace ScriptTest
