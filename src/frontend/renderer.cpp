@@ -149,6 +149,9 @@ SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant varia
         if (source) {
             entry->textures[slot] =
                 SDL_CreateTextureFromSurface(sdl, const_cast<SDL_Surface*>(source));
+            if (entry->textures[slot]) {
+                SDL_SetTextureScaleMode(entry->textures[slot], SDL_ScaleModeLinear);
+            }
         }
     }
     if (size) *size = {static_cast<float>(image.surface->w), static_cast<float>(image.surface->h)};
@@ -185,18 +188,65 @@ void Renderer::Quad(SDL_Texture* texture, const std::array<Engine::Vec2, 4>& cor
     if (!texture || color.a <= 0) return;
     if (!clips.empty() && (clips.back().w <= 0 || clips.back().h <= 0)) return;
     const SDL_Color c = ToSdl(color);
-    static constexpr float u[4] = {0, 0, 1, 1};
-    static constexpr float v[4] = {1, 0, 0, 1};
-    SDL_Vertex vertices[4];
-    for (int i = 0; i < 4; ++i) {
-        vertices[i].position = {corners[i].x, CanvasHeight - corners[i].y};
-        vertices[i].color = c;
-        vertices[i].tex_coord = {u[i], v[i]};
-    }
-    static constexpr int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_SetTextureBlendMode(texture, blend);
-    SDL_RenderGeometry(sdl, texture, vertices, 4, indices, 6);
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
     ++quads;
+
+    // Target space: y down.
+    SDL_FPoint p[4];
+    for (int i = 0; i < 4; ++i)
+        p[i] = {corners[i].x, CanvasHeight - corners[i].y};
+    const SDL_FPoint u{p[2].x - p[1].x, p[2].y - p[1].y};  // along the top edge
+    const SDL_FPoint v{p[0].x - p[1].x, p[0].y - p[1].y};  // down the left edge
+    const float w = std::hypot(u.x, u.y), h = std::hypot(v.x, v.y);
+    if (w < 1e-3f || h < 1e-3f) return;
+    const float dot = u.x * v.x + u.y * v.y;
+    const float cross = u.x * v.y - u.y * v.x;
+
+    // Rectangles (the common case, turned or not) are copies, which SDL does well on every
+    // renderer; only skewed quads need triangles.
+    if (std::fabs(dot) <= 1e-3f * w * h) {
+        if (std::fabs(u.y) <= 1e-4f * w && u.x > 0 && v.y > 0) {
+            const SDL_FRect at{p[1].x, p[1].y, w, h};
+            SDL_RenderCopyF(sdl, texture, nullptr, &at);
+            return;
+        }
+        const SDL_FPoint centre{(p[0].x + p[2].x) / 2, (p[0].y + p[2].y) / 2};
+        const SDL_FRect at{centre.x - w / 2, centre.y - h / 2, w, h};
+        const double angle = std::atan2(u.y, u.x) * 180.0 / 3.14159265358979;
+        SDL_RenderCopyExF(sdl, texture, nullptr, &at, angle, nullptr,
+                          cross < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        return;
+    }
+
+    // SDL's software rasteriser overflows on large triangles, so a skewed quad is drawn as a
+    // grid of small ones. The tint goes on the vertices here.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const int cells = std::clamp(static_cast<int>(std::max(w, h) / 128) + 1, 1, 16);
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    vertices.reserve(static_cast<std::size_t>((cells + 1) * (cells + 1)));
+    for (int j = 0; j <= cells; ++j) {
+        for (int i = 0; i <= cells; ++i) {
+            const float s = static_cast<float>(i) / static_cast<float>(cells);
+            const float t = static_cast<float>(j) / static_cast<float>(cells);
+            SDL_Vertex vertex;
+            vertex.position = {p[1].x + u.x * s + v.x * t, p[1].y + u.y * s + v.y * t};
+            vertex.color = c;
+            vertex.tex_coord = {s, t};
+            vertices.push_back(vertex);
+        }
+    }
+    for (int j = 0; j < cells; ++j) {
+        for (int i = 0; i < cells; ++i) {
+            const int a = j * (cells + 1) + i, b = a + 1, d = a + cells + 1, e = d + 1;
+            indices.insert(indices.end(), {a, b, e, a, e, d});
+        }
+    }
+    SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()),
+                       indices.data(), static_cast<int>(indices.size()));
 }
 
 void Renderer::PushClip(const Engine::SceneObject& viewport) {

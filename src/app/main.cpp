@@ -1,0 +1,213 @@
+// puzzlebox: the game executable. Reads the command line, sets up the device facts and the
+// front end, instantiates the level and runs the frame loop in a window or headless.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/game.h"
+#include "engine/device.h"
+#include "engine/log.h"
+#include "engine/templates.h"
+#include "engine/world.h"
+#include "frontend/command_line.h"
+#include "frontend/host.h"
+#include "frontend/replay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int ExitUsage = 2;     // bad command line or content that does not load
+constexpr int ExitNoDevice = 1;  // no window, renderer or font to be had
+constexpr float FixedStep = 1.0f / 60.0f;
+constexpr const char* FirstLevel = "Level_1";
+
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "puzzlebox: %s\n", message.c_str());
+    return code;
+}
+
+fs::path ExecutableDir(const char* argv0) {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) self = fs::absolute(argv0, ec);
+    return self.parent_path();
+}
+
+// The bundled content: the build's copy next to the executable (with compiled scripts),
+// else the source tree's.
+fs::path DefaultContent(const char* argv0) {
+    const fs::path exe = ExecutableDir(argv0);
+    std::error_code ec;
+    for (const fs::path& candidate : {exe / "content", exe.parent_path() / "content"}) {
+        if (fs::is_directory(candidate / "Prefab", ec)) return candidate;
+    }
+    return fs::path(PUZZLEBOX_SOURCE_DIR) / "content";
+}
+
+fs::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+        return fs::path(xdg) / "puzzlebox";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return fs::path(home) / ".local" / "share" / "puzzlebox";
+    }
+    return fs::current_path() / "puzzlebox-data";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const Frontend::ParseResult parsed = Frontend::ParseCommandLine(args);
+    if (!parsed.error.empty()) {
+        return Fail(ExitUsage, parsed.error + " (see puzzlebox --help)");
+    }
+    const Frontend::Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(Frontend::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (!options.logFile.empty() && !Engine::Log::SetFile(options.logFile)) {
+        return Fail(ExitUsage, "cannot write the log file " + options.logFile);
+    }
+
+    std::error_code ec;
+    const fs::path content =
+        options.contentDir.empty() ? DefaultContent(argv[0]) : fs::path(options.contentDir);
+    if (!fs::is_directory(content, ec)) {
+        return Fail(ExitUsage, "content directory " + content.string() + " does not exist");
+    }
+    const fs::path data = options.dataDir.empty() ? DefaultDataDir() : fs::path(options.dataDir);
+    fs::create_directories(data, ec);
+    if (!fs::is_directory(data, ec)) {
+        return Fail(ExitUsage, "cannot make the data directory " + data.string());
+    }
+    Engine::Device::SetPersistentDataPath(fs::absolute(data, ec).string());
+    if (options.language) Engine::Device::SetLanguage(*options.language);
+    const Engine::Vec3 resting = options.acceleration.value_or(Engine::Vec3{0, -1, 0});
+    Engine::Device::SetAcceleration(resting);
+
+    std::optional<Frontend::Replay> replay;
+    if (!options.replayFile.empty()) {
+        std::string error;
+        replay = Frontend::LoadReplay(options.replayFile, &error);
+        if (!replay) return Fail(ExitUsage, error);
+    }
+
+    Puzzle::RegisterGameTypes();
+    // The host outlives the world, whose objects stop their sounds as they go.
+    Frontend::Host host;
+    Engine::World world(content);
+
+    Frontend::Host::Config config;
+    config.headless = options.headless;
+    config.width = options.width;
+    config.height = options.height;
+    config.restingAcceleration = resting;
+    std::string error;
+    if (!host.Start(config, &error)) return Fail(ExitNoDevice, error);
+    world.SetAudioOutput(&host.Audio());
+
+    // Until the shell exists a level is instantiated on its own.
+    const std::string level = options.level.empty() ? FirstLevel : options.level;
+    const std::string templatePath = "Prefab/Level/" + level;
+    if (!world.GetTemplates().Load(templatePath, &error)) {
+        return Fail(ExitUsage, "cannot load level " + level + ": " + error);
+    }
+    if (!world.Instantiate(templatePath, world.Root())) {
+        return Fail(ExitUsage, "cannot instantiate level " + level);
+    }
+    Engine::Log::Info("app", "Started " + level + (options.headless ? " headless." : "."));
+
+    const std::optional<float> limit = options.seconds;
+    auto timeUp = [&] { return limit && world.Time() + FixedStep / 2 >= *limit; };
+
+    int status = 0;
+    if (options.headless) {
+        Frontend::ReplayPlayer::Hooks hooks;
+        hooks.stepFrame = [&] {
+            if (timeUp()) return false;
+            world.Step(FixedStep);
+            return !timeUp();
+        };
+        hooks.screenshot = [&](const std::string& file, std::string* why) {
+            host.Draw(world);
+            return host.Screenshot(file, why);
+        };
+        if (replay) {
+            Frontend::ReplayPlayer player(world, hooks, FixedStep);
+            if (!player.Play(*replay, &error)) status = Fail(ExitUsage, error);
+        }
+        // A run without a replay still runs its first frame, so that the level starts.
+        if (status == 0 && (!replay || limit)) {
+            do {
+                world.Step(FixedStep);
+            } while (limit && !timeUp());
+        }
+        if (status == 0 && !options.screenshotFile.empty()) {
+            host.Draw(world);
+            if (!host.Screenshot(options.screenshotFile, &error))
+                status = Fail(ExitNoDevice, error);
+        }
+    } else {
+        Frontend::ReplayRecorder recorder;
+        if (!options.recordFile.empty() && !recorder.Open(options.recordFile, level)) {
+            return Fail(ExitUsage, "cannot write the replay " + options.recordFile);
+        }
+        Frontend::ReplayRecorder* recording = recorder.IsOpen() ? &recorder : nullptr;
+        Frontend::ReplayPlayer::Hooks hooks;
+        bool open = true;
+        Uint64 last = SDL_GetPerformanceCounter();
+        const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+        auto present = [&](float dt) {
+            world.Step(dt);
+            host.Draw(world);
+            host.Present();
+        };
+        if (replay) {
+            // A replay in a window plays at its fixed step, a frame shown for every step.
+            hooks.stepFrame = [&] {
+                open = open && host.PumpEvents(world, nullptr);
+                if (!open || timeUp()) return false;
+                const Uint64 start = SDL_GetPerformanceCounter();
+                present(FixedStep);
+                const double spent =
+                    static_cast<double>(SDL_GetPerformanceCounter() - start) / ticks;
+                if (spent < FixedStep) SDL_Delay(static_cast<Uint32>((FixedStep - spent) * 1000));
+                return !timeUp();
+            };
+            hooks.screenshot = [&](const std::string& file, std::string* why) {
+                return host.Screenshot(file, why);
+            };
+            Frontend::ReplayPlayer player(world, hooks, FixedStep);
+            if (!player.Play(*replay, &error)) status = Fail(ExitUsage, error);
+            last = SDL_GetPerformanceCounter();
+        }
+        while (status == 0 && open && !timeUp()) {
+            open = host.PumpEvents(world, recording);
+            if (!open) break;
+            const Uint64 now = SDL_GetPerformanceCounter();
+            float dt = static_cast<float>(static_cast<double>(now - last) / ticks);
+            last = now;
+            // A stall (a dragged window, a debugger) must not jump the game ahead.
+            if (dt > 0.1f) dt = 0.1f;
+            if (world.FrameCount() == 0) dt = FixedStep;
+            present(dt);
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks;
+            if (spent < FixedStep * 0.9) SDL_Delay(static_cast<Uint32>((FixedStep - spent) * 1000));
+        }
+        if (status == 0 && !options.screenshotFile.empty()) {
+            host.Draw(world);
+            if (!host.Screenshot(options.screenshotFile, &error))
+                status = Fail(ExitNoDevice, error);
+        }
+    }
+    world.SetAudioOutput(nullptr);
+    return status;
+}
