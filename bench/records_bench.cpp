@@ -33,7 +33,7 @@ constexpr int kCommands = kGroups * kExecutorsPerGroup * kCommandsPerExecutor;
 // common actions with one to three short arguments, some delayed or repeated.
 D::SceneData MakeScript() {
     static const char* const kActions[] = {"SetActive", "PlaySound", "SetData", "AddItem",
-                                           "PlayMovie", "Complete", "Run", "CallPuzzler"};
+                                           "PlayMovie", "Complete",  "Run",     "CallPuzzler"};
     D::SceneData scene;
     for (int c = 0; c < 40; ++c) {
         D::ConditionGroup& g = scene.conditions.emplace_back();
@@ -119,7 +119,11 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 BENCHMARK_MAIN();

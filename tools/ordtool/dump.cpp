@@ -41,10 +41,8 @@ int RunDump(const Args& args) {
         PrintError(*path + ": " + read.error);
         return read.needsType ? kExitUsage : kExitBadData;
     }
-    const std::string text =
-        ToJson(*read.document).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string text = FormatJson(ToJson(*read.document));
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
     if (!read.complete) {
         PrintError(*path +
                    ": the record is incomplete (cut short or damaged); printed as far "

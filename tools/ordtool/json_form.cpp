@@ -273,7 +273,84 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, 
     return bytes;
 }
 
+// --- layout of JSON text --------------------------------------------------------------------
+
+constexpr std::size_t kLineWidth = 100;
+
+std::string Scalar(const Json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+int Depth(const Json& j) {
+    if (!j.is_structured()) return 0;
+    int deepest = 0;
+    for (const auto& child : j)
+        deepest = std::max(deepest, Depth(child));
+    return deepest + 1;
+}
+
+void Compact(const Json& j, std::string& out) {
+    if (j.is_object()) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, value] : j.items()) {
+            if (!first) out += ", ";
+            first = false;
+            out += Scalar(key);
+            out += ": ";
+            Compact(value, out);
+        }
+        out += '}';
+    } else if (j.is_array()) {
+        out += '[';
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            if (i) out += ", ";
+            Compact(j[i], out);
+        }
+        out += ']';
+    } else {
+        out += Scalar(j);
+    }
+}
+
+// Appends j, whose first line already holds `used` columns, at the given indentation.
+void Pretty(const Json& j, std::size_t indent, std::size_t used, std::string& out) {
+    if (!j.is_structured() || j.empty()) return Compact(j, out);
+    if (Depth(j) <= 2) {
+        std::string line;
+        Compact(j, line);
+        if (used + line.size() <= kLineWidth) {
+            out += line;
+            return;
+        }
+    }
+    const std::string inner(indent + 2, ' ');
+    const bool object = j.is_object();
+    out += object ? "{\n" : "[\n";
+    std::size_t i = 0;
+    for (auto it = j.begin(); it != j.end(); ++it, ++i) {
+        out += inner;
+        std::size_t lead = inner.size();
+        if (object) {
+            const std::string key = Scalar(it.key()) + ": ";
+            out += key;
+            lead += key.size();
+        }
+        Pretty(*it, indent + 2, lead + 1, out);
+        out += i + 1 < j.size() ? ",\n" : "\n";
+    }
+    out.append(indent, ' ');
+    out += object ? '}' : ']';
+}
+
 }  // namespace
+
+std::string FormatJson(const Json& json) {
+    std::string out;
+    Pretty(json, 0, 0, out);
+    out += '\n';
+    return out;
+}
 
 std::string_view ElementName(RecordType type) {
     switch (type) {

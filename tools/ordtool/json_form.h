@@ -52,6 +52,9 @@ struct JsonError {
 };
 
 Json ToJson(const Document& document);
+// JSON text for people: two-space indentation, with anything short and shallow (a list of
+// texts, a command with its arguments) on one line. Ends with a newline.
+std::string FormatJson(const Json& json);
 // Every error found is appended to errors; none when there is any.
 std::optional<Document> FromJson(const Json& json, std::vector<JsonError>& errors);
 
