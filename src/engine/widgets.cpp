@@ -108,6 +108,11 @@ void Selectable::Awake() {
 }
 
 void Selectable::Update(float deltaTime) {
+    // A frame without Update means we were hidden or disabled, and a release in between
+    // never reached us: the press is over.
+    const long long frame = GetWorld().FrameCount();
+    if (lastUpdateFrame >= 0 && frame > lastUpdateFrame + 1) pressed = false;
+    lastUpdateFrame = frame;
     if (const SelectionState wanted = WantedLook(); wanted != look) ApplyLook(wanted);
     if (fadeTime >= fadeLength) return;
     Graphic* graphic = targetGraphic.Get();

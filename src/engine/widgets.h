@@ -108,6 +108,7 @@ public:
 private:
     SelectionState WantedLook() const;
     bool pressed = false;
+    long long lastUpdateFrame = -1;  // world frame of the last Update
     SelectionState look = SelectionState::Normal;
     Color baseColor;  // the target graphic's own colour, taken at Awake
     Color fadeFrom;

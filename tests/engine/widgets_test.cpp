@@ -177,6 +177,17 @@ TEST_F(Widgets, ButtonLooksTintItsGraphicAndADisabledButtonIgnoresTaps) {
     driver.Tap(Engine::HeadlessDriver::CenterOf(*button));
     widget->Click();
     EXPECT_TRUE(probe->calls.empty());
+
+    // Hidden while held down, it misses the release; shown again it is not stuck pressed.
+    widget->interactable = true;
+    const Engine::Vec2 centre = Engine::HeadlessDriver::CenterOf(*button);
+    driver.Down(centre);
+    button->SetActive(false);
+    driver.Up(centre);
+    button->SetActive(true);
+    driver.Advance(0.2f);
+    EXPECT_EQ(widget->Look(), Engine::SelectionState::Normal);
+    EXPECT_EQ(image->color, own);
 }
 
 // A slider 400 wide with its fill and handle in areas that span it.
