@@ -1,0 +1,240 @@
+// The puzzlebox executable run headless, as CI and bug reports run it: the bundled first
+// level played through by its replay, its outcome read from the log, the save file and the
+// screenshot, and the command line's failures.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "records/player_data.h"
+#include "records/serializer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Binary = PUZZLEBOX_PATH;
+const fs::path Content = fs::path(PUZZLEBOX_BINARY_DIR) / "content";
+
+struct Result {
+    int status = -1;
+    std::string output;  // stdout and stderr
+};
+
+std::string Quote(const std::string& arg) {
+    std::string out = "'";
+    for (char c : arg)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+Result RunGame(const std::vector<std::string>& args) {
+    std::string command =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + Quote(Binary.string());
+    for (const std::string& arg : args)
+        command += " " + Quote(arg);
+    command += " 2>&1";
+    Result result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer;
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class LevelRun : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("puzzlebox_level_" + std::to_string(::getpid()) + "_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ASSERT_TRUE(fs::exists(Binary)) << Binary;
+        ASSERT_TRUE(fs::exists(Content / "Scripts" / "Level_1.ord")) << "content not built";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Result Play(std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--headless",
+                                         "--content",
+                                         Content.string(),
+                                         "--data-dir",
+                                         (dir / "data").string(),
+                                         "--log",
+                                         (dir / "log.txt").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunGame(args);
+    }
+    fs::path dir;
+};
+
+TEST_F(LevelRun, ReplayPlaysTheFirstLevelToItsEnd) {
+    const Result run =
+        Play({"--level", "Level_1", "--replay", (Content / "Replays" / "Level_1.replay").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    // The groups ran in the order of the walkthrough, the wrong tries included.
+    std::vector<std::string> script;
+    bool won = false;
+    for (const std::string& line : Lines(ReadText(dir / "log.txt"))) {
+        if (line.starts_with("[script] Run action [")) script.push_back(line.substr(21));
+        won = won || line == "[audio] Playing Sounds/win";
+    }
+    const std::vector<std::string> expected = {"init]",           "door]", "painting]",
+                                               "paintingLanded]", "safe]", "lamp]",
+                                               "safe]",           "key]",  "door]"};
+    EXPECT_EQ(script, expected);
+    EXPECT_TRUE(won) << "the winning sound plays after the door opens";
+
+    // The level is saved as completed.
+    const std::string bytes = ReadText(dir / "data" / "save.bin");
+    ASSERT_FALSE(bytes.empty());
+    const auto save = VantorLib::Order::Serializer::DeserializeBinary<Puzzle::Data::PlayerData>(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(save.puzzles, std::vector<std::string>{"Level_1"});
+
+    // A second visit finds the level solved.
+    const Result again = Play({"--level", "Level_1", "--seconds", "0.1"});
+    ASSERT_EQ(again.status, 0) << again.output;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+class Picture {
+public:
+    explicit Picture(const fs::path& file) {
+        SDL_Surface* loaded = IMG_Load(file.string().c_str());
+        if (loaded) surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+    }
+    ~Picture() { SDL_FreeSurface(surface); }
+    bool Loaded() const { return surface != nullptr; }
+    int Width() const { return surface->w; }
+    int Height() const { return surface->h; }
+    Rgb At(int x, int y) const {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        const Uint32 p = row[x];
+        return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                static_cast<int>(p & 0xFF)};
+    }
+
+private:
+    SDL_Surface* surface = nullptr;
+};
+
+void ExpectNear(Rgb got, Rgb want, const char* what) {
+    constexpr int tolerance = 14;
+    EXPECT_NEAR(got.r, want.r, tolerance) << what;
+    EXPECT_NEAR(got.g, want.g, tolerance) << what;
+    EXPECT_NEAR(got.b, want.b, tolerance) << what;
+}
+
+TEST_F(LevelRun, ScreenshotsShowTheRoomAsAPlayerSeesIt) {
+    // Screenshots from the replay land in the working directory, so run from a scratch one.
+    const fs::path replay = dir / "shots.replay";
+    std::ofstream(replay) << "screenshot start.png\n"
+                          << ReadText(Content / "Replays" / "Level_1.replay");
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+    const Result run =
+        Play({"--replay", replay.string(), "--screenshot", (dir / "end.png").string()});
+    fs::current_path(cwd);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const Picture start(dir / "start.png");
+    const Picture end(dir / "end.png");
+    ASSERT_TRUE(start.Loaded() && end.Loaded());
+    EXPECT_EQ(end.Width(), 1080);
+    EXPECT_EQ(end.Height(), 1920);
+
+    // In the dark at the start the wall is dim; at the end the lamp is on.
+    const Rgb darkWall = start.At(540, 420);
+    const Rgb litWall = end.At(540, 420);
+    ExpectNear(litWall, {228, 209, 172}, "the wall in lamplight");
+    EXPECT_LT(darkWall.r + darkWall.g + darkWall.b, (litWall.r + litWall.g + litWall.b) / 2);
+    // The painting hung over the safe at the start and lies on the floor at the end.
+    ExpectNear(start.At(320, 560), {60, 77, 102}, "the painting's sky, in the dark");
+    ExpectNear(end.At(500, 1390), {255, 226, 122}, "the painting's sun, on the floor");
+    ExpectNear(end.At(320, 620), {43, 44, 42}, "the open, empty safe in lamplight");
+    // The door swung open onto the bright doorway; the banner says the level is won.
+    ExpectNear(end.At(900, 1150), {252, 210, 98}, "the light through the open door");
+    ExpectNear(end.At(210, 830), {192, 57, 43}, "the banner");
+    ExpectNear(end.At(540, 1700), {145, 53, 45}, "the rug");
+}
+
+TEST(GameCommandLine, FailuresExitWithOneClearMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string output;
+    };
+    const fs::path data =
+        fs::temp_directory_path() / ("puzzlebox_cli_" + std::to_string(::getpid()));
+    const fs::path badReplay = data / "bad.replay";
+    fs::create_directories(data);
+    std::ofstream(badReplay) << "wait 0.1\ntap @Nothing\n";
+    const Case cases[] = {
+        {{"--bogus"}, 2, "puzzlebox: unknown option '--bogus' (see puzzlebox --help)\n"},
+        {{"--headless", "--content", (data / "none").string()},
+         2,
+         "puzzlebox: content directory " + (data / "none").string() + " does not exist\n"},
+        {{"--headless", "--content", Content.string(), "--data-dir", data.string(), "--replay",
+          (data / "missing.replay").string()},
+         2,
+         "puzzlebox: cannot read replay " + (data / "missing.replay").string() + "\n"},
+        {{"--headless", "--content", Content.string(), "--data-dir", data.string(), "--replay",
+          badReplay.string()},
+         2,
+         "puzzlebox: " + badReplay.string() + ":2: no active object named 'Nothing'\n"},
+    };
+    for (const Case& c : cases) {
+        const Result run = RunGame(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.front();
+        // Only the last line: the game logs its own start on the way.
+        const std::vector<std::string> lines = Lines(run.output);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back() + "\n", c.output);
+    }
+    const Result unknownLevel = RunGame({"--headless", "--content", Content.string(), "--data-dir",
+                                         data.string(), "--level", "Level_99"});
+    EXPECT_EQ(unknownLevel.status, 2);
+    EXPECT_NE(unknownLevel.output.find("puzzlebox: cannot load level Level_99"), std::string::npos)
+        << unknownLevel.output;
+    const Result help = RunGame({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.output.starts_with("Usage: puzzlebox [options]")) << help.output;
+    fs::remove_all(data);
+}
+
+}  // namespace
