@@ -35,11 +35,15 @@ long ReadGeneration(const std::string& path) {
     return k;
 }
 
-[[noreturn]] void SaveForever(const std::string& dir) {
+[[noreturn]] void SaveForever(const std::string& dir, int ready) {
     Engine::Device::SetPersistentDataPath(dir);
     Player::Reload();
     const std::string last = Player::LoadStatus("gen");
     long k = std::stol(last.substr(0, last.find(':')));
+    // Tell the parent that saving starts now, so that its kill lands among the saves
+    // however slowly this process started.
+    const char byte = 1;
+    if (::write(ready, &byte, 1) != 1) ::_exit(3);
     for (;;) {
         Player::SaveStatus("gen", Generation(++k));
     }
@@ -54,9 +58,15 @@ TEST_F(PlayerStoreTest, KillDuringSavesAlwaysLeavesAWholeFile) {
     int progressed = 0;
     constexpr int kKills = 120;
     for (int i = 0; i < kKills; ++i) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) SaveForever(dir);
+        if (child == 0) SaveForever(dir, ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
         ::usleep(static_cast<useconds_t>(rng() % 15000));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
@@ -68,8 +78,8 @@ TEST_F(PlayerStoreTest, KillDuringSavesAlwaysLeavesAWholeFile) {
         if (k > seen) ++progressed;
         seen = k;
     }
-    // The kills must have landed while saving was going on, not only before it started.
-    EXPECT_GT(progressed, kKills / 4);
+    // Most kills found newer saves than the last one: they landed while saving went on.
+    EXPECT_GT(progressed, kKills / 4) << "saves were too slow to be interrupted often";
     Restart();
     EXPECT_EQ(Player::LoadStatus("gen"), Generation(seen));
 }
