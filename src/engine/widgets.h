@@ -56,6 +56,8 @@ public:
 
 // A target and method called by name on the first component of that object that has it.
 // Authored as {"target": "path/from/root", "method": "Name", "arg": "text" | 3 | 0.5 | true}.
+// Without an authored arg a toggle passes its new state and a slider its value; a method
+// that takes nothing is called without one.
 struct MethodBinding {
     Ref<SceneObject> target;
     std::string method;
