@@ -1,5 +1,7 @@
 #include "elements/rotator.h"
 
+#include <cmath>
+
 #include "engine/scene_object.h"
 
 namespace Puzzle {
@@ -20,8 +22,10 @@ void Rotator::Start() {
 
 void Rotator::Update(float /*deltaTime*/) {
     // Per frame, not per second; positive angles are counter-clockwise, so this turns
-    // clockwise for a positive speed.
-    if (rotating) Rect().Rotate(-360.0f * speed);
+    // clockwise for a positive speed. Kept within one turn: an endless spin would otherwise
+    // grow the angle until single precision makes it jitter.
+    if (!rotating) return;
+    Rect().SetLocalRotation(std::fmod(Rect().LocalRotation() - 360.0f * speed, 360.0f));
 }
 
 }  // namespace Elements

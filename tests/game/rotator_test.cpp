@@ -50,4 +50,18 @@ TEST(RotatorTest, StepDoesNotDependOnFrameTimeAndDisabledStandsStill) {
     EXPECT_NEAR(fan.Rect().LocalRotation(), -180.0f, 1e-3f);
 }
 
+TEST(RotatorTest, EndlessSpinKeepsItsAngleWithinOneTurn) {
+    TestLevel level{};
+    Engine::SceneObject& fan = level.Add("fan", {500, 500}, {100, 100});
+    fan.AddComponent<Rotator>().speed = 0.3f;  // 108 degrees a frame
+    level.Start();
+    level.driver.StepFrames(9);  // ten frames in all: 1080 degrees, three whole turns
+    EXPECT_NEAR(fan.Rect().LocalRotation(), 0.0f, 1e-3f);
+    level.driver.StepFrames(1);
+    EXPECT_NEAR(fan.Rect().LocalRotation(), -108.0f, 1e-3f);
+    level.driver.StepFrames(1000);
+    EXPECT_GT(fan.Rect().LocalRotation(), -360.0f);
+    EXPECT_LE(fan.Rect().LocalRotation(), 0.0f);
+}
+
 }  // namespace
