@@ -38,8 +38,17 @@ namespace {
 
 std::string Describe(const Component& component) {
     const TypeInfo* type = component.Type();
-    return (type ? type->Name() : std::string("an unregistered component")) + " on \"" +
-           component.Owner().Name() + "\"";
+    const std::string kind = type ? type->Name() : std::string("an unregistered component");
+    if (!component.HasOwner()) return kind + " on no object";
+    return kind + " on \"" + component.Owner().Name() + "\"";
+}
+
+// Routines and calls belong to a component on an object; one not yet added has no world.
+bool Owned(const Component& component) {
+    if (component.HasOwner()) return true;
+    Log::Warning("engine", Describe(component) +
+                               " cannot schedule anything before it is added to an object.");
+    return false;
 }
 
 const char* ArgName(ArgKind kind) {
@@ -114,30 +123,30 @@ bool Component::CallMethod(std::string_view method, const MethodArg& arg) {
 }
 
 RoutineId Component::StartRoutine(Routine routine) {
-    if (!routine.step) return 0;
+    if (!routine.step || !Owned(*this)) return 0;
     World& w = GetWorld();
     return w.scheduler->Add(*this, w.clock + std::max(0.0f, routine.firstDelay),
                             std::move(routine.step), {}, 0, false);
 }
 
 void Component::StopRoutine(RoutineId id) {
-    GetWorld().scheduler->Cancel(id);
+    if (owner) GetWorld().scheduler->Cancel(id);
 }
 
 void Component::StopAllRoutines() {
-    GetWorld().scheduler->Cancel(*this, true, false, {});
+    if (owner) GetWorld().scheduler->Cancel(*this, true, false, {});
 }
 
 void Component::Invoke(std::string_view method, float delay) {
     const MethodInfo* found = FindMethodOrLog(*this, method);
-    if (!found) return;
+    if (!found || !Owned(*this)) return;
     World& w = GetWorld();
     w.scheduler->Add(*this, w.clock + std::max(0.0f, delay), {}, std::string(method), 0, false);
 }
 
 void Component::InvokeRepeating(std::string_view method, float delay, float rate) {
     const MethodInfo* found = FindMethodOrLog(*this, method);
-    if (!found) return;
+    if (!found || !Owned(*this)) return;
     World& w = GetWorld();
     // A rate of zero or less would run every frame forever; it calls once instead.
     w.scheduler->Add(*this, w.clock + std::max(0.0f, delay), {}, std::string(method), rate,
@@ -145,11 +154,11 @@ void Component::InvokeRepeating(std::string_view method, float delay, float rate
 }
 
 void Component::CancelInvoke() {
-    GetWorld().scheduler->Cancel(*this, false, true, {});
+    if (owner) GetWorld().scheduler->Cancel(*this, false, true, {});
 }
 
 void Component::CancelInvoke(std::string_view method) {
-    GetWorld().scheduler->Cancel(*this, false, true, method);
+    if (owner) GetWorld().scheduler->Cancel(*this, false, true, method);
 }
 
 bool Component::IsInvoking(std::string_view method) const {

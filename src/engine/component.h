@@ -48,6 +48,7 @@ public:
     ~Component() override = default;
 
     SceneObject& Owner() const { return *owner; }
+    bool HasOwner() const { return owner != nullptr; }  // false until added to an object
     RectTransform& Rect() const;
     World& GetWorld() const;
     // The registered type (null for a type that was never registered).

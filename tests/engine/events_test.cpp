@@ -216,6 +216,26 @@ TEST_F(EventsTest, InactiveAndDestroyedObjectsGetNothing) {
     EXPECT_EQ(journal, (Journal{"a.down"}));
 }
 
+// Replaces its own object on click, as a button that switches scenes does.
+class SelfReplacer : public Engine::Component, public Engine::IPointerClickHandler {
+public:
+    void OnPointerClick(PointerEventData&) override {
+        Owner().Destroy();
+        SceneObject& next = Owner().Parent()->AddChild("next");
+        next.SetAsFirstSibling();
+    }
+};
+
+TEST_F(EventsTest, HandlersMayChangeTheTreeDuringDispatch) {
+    SceneObject& a = Square(world.Root(), "a", {300, 300});
+    a.AddComponent<SelfReplacer>();
+    Square(world.Root(), "b", {700, 300});
+    driver.Tap({300, 300});
+    ASSERT_EQ(world.Root().ChildCount(), 2u);
+    EXPECT_EQ(world.Root().Child(0).Name(), "next");
+    EXPECT_EQ(world.Root().Child(1).Name(), "b");
+}
+
 TEST_F(EventsTest, EventsCarryThePressCamera) {
     Engine::Camera camera;
     camera.screenToWorld = Engine::Affine::Translation({100, 0});

@@ -190,6 +190,34 @@ TEST_F(LifecycleTest, DestroyDuringUpdateStopsItsUpdatesAtOnce) {
     EXPECT_EQ(journal, (Journal{"a.Update", "b.OnDestroy"}));
 }
 
+TEST_F(LifecycleTest, WorldTeardownTellsEveryAwakeComponent) {
+    Journal local;
+    {
+        World other;
+        SceneObject& a = other.Root().AddChild("a");
+        auto probe = std::make_unique<Probe>();
+        probe->label = "a";
+        probe->journal = &local;
+        // OnDestroy at teardown may still use the scheduler and ask for destruction.
+        probe->onDestroy = [](Probe& self) {
+            self.Invoke("Ping", 1);
+            self.Owner().Destroy();
+        };
+        a.AddComponent(std::move(probe));
+        a.AddChild("b").SetActive(false);
+    }
+    EXPECT_EQ(local, (Journal{"a.Awake", "a.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, ComponentsNotYetOnAnObjectScheduleNothing) {
+    Engine::LogCapture log;
+    Probe loose;
+    EXPECT_EQ(loose.StartRoutine(Engine::Routine::After(1, [] {})), 0u);
+    loose.CancelInvoke();
+    EXPECT_FALSE(loose.IsInvoking("Ping"));
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
+
 TEST_F(LifecycleTest, HierarchyQueries) {
     SceneObject& a = world.Root().AddChild("a");
     SceneObject& b = a.AddChild("b");
