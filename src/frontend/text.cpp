@@ -131,11 +131,18 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 FontLibrary::FontLibrary() = default;
 
+namespace {
+// Libraries open that use fontconfig; the last to go releases its configuration and caches.
+int fontconfigUsers = 0;
+}  // namespace
+
 FontLibrary::~FontLibrary() {
     if (TTF_WasInit()) {
-        for (auto& [key, face] : faces)
-            TTF_CloseFont(face);
+        for (auto& [key, face] : faces) {
+            if (face) TTF_CloseFont(face);
+        }
     }
+    if (usesFontconfig && --fontconfigUsers == 0) FcFini();
 }
 
 bool FontLibrary::Init(std::string* error) {
@@ -143,9 +150,13 @@ bool FontLibrary::Init(std::string* error) {
         if (error) *error = std::string("cannot start the font renderer: ") + TTF_GetError();
         return false;
     }
-    if (!FcInit()) {
-        if (error) *error = "cannot start fontconfig";
-        return false;
+    if (!usesFontconfig) {
+        if (!FcInit()) {
+            if (error) *error = "cannot start fontconfig";
+            return false;
+        }
+        usesFontconfig = true;
+        ++fontconfigUsers;
     }
     defaultFile = MatchFamily("DejaVu Sans");
     if (defaultFile.empty()) {
@@ -192,28 +203,29 @@ std::vector<std::string> FontLibrary::Chain(const std::string& primary) const {
 
 std::string FontLibrary::FindCovering(char32_t codePoint) {
     if (auto it = covering.find(codePoint); it != covering.end()) return it->second;
+    // The installed faces nearest to a plain sans face, best first; the first that has the
+    // character wins.
     std::string file;
-    FcPattern* pattern = FcPatternCreate();
-    FcCharSet* set = FcCharSetCreate();
-    FcCharSetAddChar(set, codePoint);
-    FcPatternAddCharSet(pattern, FC_CHARSET, set);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    if (match) {
-        FcCharSet* has = nullptr;
-        FcChar8* found = nullptr;
-        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch &&
-            FcCharSetHasChar(has, codePoint) &&
-            FcPatternGetString(match, FC_FILE, 0, &found) == FcResultMatch) {
-            file = reinterpret_cast<const char*>(found);
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    if (pattern) {
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result)) {
+            for (int i = 0; i < set->nfont && file.empty(); ++i) {
+                FcCharSet* has = nullptr;
+                FcChar8* found = nullptr;
+                if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch &&
+                    FcCharSetHasChar(has, codePoint) &&
+                    FcPatternGetString(set->fonts[i], FC_FILE, 0, &found) == FcResultMatch) {
+                    file = reinterpret_cast<const char*>(found);
+                }
+            }
+            FcFontSetDestroy(set);
         }
-        FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
     }
-    FcCharSetDestroy(set);
-    FcPatternDestroy(pattern);
     covering[codePoint] = file;
     return file;
 }

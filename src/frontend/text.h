@@ -65,6 +65,7 @@ private:
     std::vector<std::string> Chain(const std::string& primary) const;
     std::string FindCovering(char32_t codePoint);
 
+    bool usesFontconfig = false;
     std::string defaultFile;
     std::vector<std::string> fallbacks;  // after the default face, in order
     std::map<std::pair<std::string, int>, TTF_Font*> faces;
