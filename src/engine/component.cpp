@@ -69,29 +69,42 @@ const char* ArgName(ArgKind kind) {
 
 // The argument converted to what the method takes, if it fits. Numbers convert between int
 // and float when nothing is lost; a method without a parameter ignores what it is given.
-std::optional<MethodArg> Fit(ArgKind kind, const MethodArg& arg) {
+bool Fit(ArgKind kind, const MethodArg& arg, MethodArg& out) {
     switch (kind) {
         case ArgKind::None:
-            return MethodArg{};
+            out = std::monostate{};
+            return true;
         case ArgKind::String:
-            if (std::holds_alternative<std::string>(arg)) return arg;
-            return std::nullopt;
+            if (!std::holds_alternative<std::string>(arg)) return false;
+            out = arg;
+            return true;
         case ArgKind::Bool:
-            if (std::holds_alternative<bool>(arg)) return arg;
-            return std::nullopt;
+            if (!std::holds_alternative<bool>(arg)) return false;
+            out = arg;
+            return true;
         case ArgKind::Int:
-            if (std::holds_alternative<int>(arg)) return arg;
+            if (std::holds_alternative<int>(arg)) {
+                out = arg;
+                return true;
+            }
             if (const float* f = std::get_if<float>(&arg);
                 f && *f == static_cast<float>(static_cast<int>(*f))) {
-                return MethodArg{static_cast<int>(*f)};
+                out = static_cast<int>(*f);
+                return true;
             }
-            return std::nullopt;
+            return false;
         case ArgKind::Float:
-            if (std::holds_alternative<float>(arg)) return arg;
-            if (const int* i = std::get_if<int>(&arg)) return MethodArg{static_cast<float>(*i)};
-            return std::nullopt;
+            if (std::holds_alternative<float>(arg)) {
+                out = arg;
+                return true;
+            }
+            if (const int* i = std::get_if<int>(&arg)) {
+                out = static_cast<float>(*i);
+                return true;
+            }
+            return false;
     }
-    return std::nullopt;
+    return false;
 }
 
 const MethodInfo* FindMethodOrLog(const Component& component, std::string_view method) {
@@ -109,8 +122,8 @@ const MethodInfo* FindMethodOrLog(const Component& component, std::string_view m
 bool Component::CallMethod(std::string_view method, const MethodArg& arg) {
     const MethodInfo* found = FindMethodOrLog(*this, method);
     if (!found) return false;
-    const std::optional<MethodArg> fitted = Fit(found->arg, arg);
-    if (!fitted) {
+    MethodArg fitted;
+    if (!Fit(found->arg, arg, fitted)) {
         const bool missing = std::holds_alternative<std::monostate>(arg);
         Log::Warning("engine",
                      std::string(method) + ": argument 1 " +
@@ -118,7 +131,7 @@ bool Component::CallMethod(std::string_view method, const MethodArg& arg) {
                          " (" + Describe(*this) + ").");
         return false;
     }
-    found->call(*this, *fitted);
+    found->call(*this, fitted);
     return true;
 }
 
