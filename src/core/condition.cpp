@@ -43,7 +43,12 @@ constexpr std::array<Condition::Entry, 7> kEntries{{
 
 struct NameHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    std::size_t operator()(std::string_view s) const {
+        std::size_t h = 14695981039346656037ull;  // FNV-1a: short names, looked up per command
+        for (const char c : s)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return h;
+    }
 };
 
 const std::unordered_map<std::string_view, const Condition::Entry*, NameHash, std::equal_to<>>&

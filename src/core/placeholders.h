@@ -15,9 +15,13 @@ inline bool IsPlaceholderKeyChar(char c) {
 // The next placeholder of text at or after pos, leftmost first, as a search for the pattern
 // would find it; pos moves past it.
 inline bool NextPlaceholder(std::string_view text, std::size_t& pos, std::string_view& token) {
-    while (pos < text.size()) {
-        const std::size_t open = text.find("{{", pos);
-        if (open == std::string_view::npos) return false;
+    // A plain loop: these texts are short, shorter than a library search's setup.
+    const std::size_t size = text.size();
+    while (pos + 1 < size) {
+        std::size_t open = pos;
+        while (open + 1 < size && !(text[open] == '{' && text[open + 1] == '{'))
+            ++open;
+        if (open + 1 >= size) return false;
         std::size_t end = open + 2;
         while (end < text.size() && IsPlaceholderKeyChar(text[end]))
             ++end;
@@ -28,6 +32,13 @@ inline bool NextPlaceholder(std::string_view text, std::size_t& pos, std::string
         }
         // "{{{a}}" holds a placeholder one brace further on.
         pos = open + 1;
+    }
+    return false;
+}
+
+inline bool HasBrace(std::string_view text) {
+    for (const char c : text) {
+        if (c == '{' || c == '}') return true;
     }
     return false;
 }

@@ -136,6 +136,18 @@ void Scene::Run(const std::string& name) {
 }
 
 void Scene::Execute(const std::vector<Data::Executor>& actions) {
+    // Immediate commands get their filled arguments in a buffer of this nesting level,
+    // reused from command to command; nested runs take the next level's.
+    struct Level {
+        explicit Level(int& depth) : depth(depth) { ++depth; }
+        ~Level() { --depth; }
+        int& depth;
+    } level(execDepth);
+    if (argBuffers.size() < static_cast<std::size_t>(execDepth)) {
+        argBuffers.push_back(std::make_unique<Args>());
+    }
+    Args& buffer = *argBuffers[static_cast<std::size_t>(execDepth) - 1];
+
     for (const Data::Executor& executor : actions) {
         if (runAborted) return;
         // Checked when reached, so earlier commands of this list already count.
@@ -145,15 +157,22 @@ void Scene::Execute(const std::vector<Data::Executor>& actions) {
             for (int i = 0; i < runs; ++i) {
                 if (runAborted) return;
                 SetIndex(i);
-                Args args = FilterArgs(command.args);
                 const float delay = command.delay + command.delayStep * static_cast<float>(i);
                 if (delay > 0) {
-                    DelayExec(command.name, std::move(args), delay);
+                    DelayExec(command.name, FilterArgs(command.args), delay);
                 } else {
-                    Action::Execute(command.name, args);
+                    FillArgs(command.args, buffer);
+                    Action::Execute(command.name, buffer);
                 }
             }
         }
+    }
+}
+
+void Scene::FillArgs(const std::vector<std::string>& args, std::vector<std::string>& out) const {
+    out.resize(args.size());
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (!FillInto(args[i], out[i])) out[i].assign(args[i]);
     }
 }
 
@@ -167,12 +186,9 @@ void Scene::SetIndex(int i) {
     char digits[16];
     const auto result = std::to_chars(digits, digits + sizeof digits, i);
     const std::string_view text(digits, static_cast<std::size_t>(result.ptr - digits));
-    const auto it = env.find(std::string_view("i"));
-    if (it != env.end()) {
-        it->second.assign(text);
-    } else {
-        env.emplace("i", std::string(text));
-    }
+    // Variables are never removed and map nodes never move, so the slot stays valid.
+    if (!indexSlot) indexSlot = &env.try_emplace("i").first->second;
+    indexSlot->assign(text);
 }
 
 // --- Conditions -----------------------------------------------------------------------------
@@ -210,12 +226,43 @@ bool Scene::FillInto(std::string_view text, std::string& out) const {
     std::size_t pos = 0;
     std::string_view token;
     if (!NextPlaceholder(text, pos, token)) return false;
-    out.assign(text);
-    // Tokens are found in the text as given; each replacement acts on the current text.
+
+    // One pass, when it gives what the replacement below gives: with no braces outside the
+    // tokens and none in the values, no replacement can form or break another token.
+    out.clear();
+    std::size_t last = 0;
+    bool onePass = true;
     do {
+        const std::size_t at = static_cast<std::size_t>(token.data() - text.data());
+        const std::string_view before = text.substr(last, at - last);
+        if (HasBrace(before)) {
+            onePass = false;
+            break;
+        }
+        out.append(before);
+        const auto it = env.find(PlaceholderKey(token));
+        if (it == env.end()) {
+            out.append(token);
+        } else if (HasBrace(it->second)) {
+            onePass = false;
+            break;
+        } else {
+            out.append(it->second);
+        }
+        last = at + token.size();
+    } while (NextPlaceholder(text, pos, token));
+    if (onePass && !HasBrace(text.substr(last))) {
+        out.append(text.substr(last));
+        return true;
+    }
+
+    // Tokens are found in the text as given; each replacement acts on the current text.
+    out.assign(text);
+    pos = 0;
+    while (NextPlaceholder(text, pos, token)) {
         const auto it = env.find(PlaceholderKey(token));
         if (it != env.end()) ReplaceAll(out, token, it->second);
-    } while (NextPlaceholder(text, pos, token));
+    }
     return true;
 }
 

@@ -69,8 +69,12 @@ public:
 private:
     struct StringHash {
         using is_transparent = void;
+        // FNV-1a: keys are short names, hashed for every command and placeholder.
         std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
+            std::size_t h = 14695981039346656037ull;
+            for (const char c : s)
+                h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+            return h;
         }
     };
     template <class V>
@@ -81,6 +85,8 @@ private:
     // Whether the stored name, filled, equals wanted.
     bool NameMatches(const std::string& stored, std::string_view wanted) const;
     void SetIndex(int i);
+    // FilterArgs into a buffer whose strings keep their storage.
+    void FillArgs(const std::vector<std::string>& args, std::vector<std::string>& out) const;
 
     StringMap<std::string> env;
     StringMap<Engine::Ref<Engine::SceneObject>> objects;
@@ -90,7 +96,11 @@ private:
     float elapse = 0;
     Engine::Vec3 lastClickPosition;
     Engine::Ref<Engine::SceneObject> clickedObject;
+    std::string* indexSlot = nullptr;  // env["i"], written for every command
     int runDepth = 0;
+    int execDepth = 0;
+    // One per Execute nesting level; boxed so that growing never moves a buffer in use.
+    std::vector<std::unique_ptr<std::vector<std::string>>> argBuffers;
     bool runAborted = false;  // set when the depth limit was hit, until the outer run ends
 };
 

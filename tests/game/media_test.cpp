@@ -22,7 +22,7 @@ TEST_F(MediaTest, AudioRegistersWhenItStartsAndPlaysOneClipAtATime) {
     driver.StepFrames(1);
     EXPECT_EQ(Puzzle::Game::GameAudio(), audio);
 
-    Engine::AudioClip other;
+    static Engine::AudioClip other;  // outlives the world that plays it
     other.path = "Sound/other";
     audio->clips.push_back({"click", &other});  // a second entry of a name is never played
     audio->PlayAudio("click", true);

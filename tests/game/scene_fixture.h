@@ -176,11 +176,12 @@ protected:
     }
 
     Engine::LogCapture log;
-    Engine::World world;
-    Engine::HeadlessDriver driver{world};
+    // What the world's components point at outlives the world.
     Engine::RecordingAudioOutput audioOut;
     Engine::AudioClip click, door;
     Engine::DataAsset script;
+    Engine::World world;
+    Engine::HeadlessDriver driver{world};
     Engine::SceneObject* level = nullptr;
     Puzzle::Core::Scene* scene = nullptr;
     RecordingUI* ui = nullptr;
