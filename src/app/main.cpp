@@ -126,7 +126,9 @@ int main(int argc, char** argv) {
     Engine::Log::Info("app", "Started " + level + (options.headless ? " headless." : "."));
 
     const std::optional<float> limit = options.seconds;
-    auto timeUp = [&] { return limit && world.Time() + FixedStep / 2 >= *limit; };
+    // Game time run so far: every frame stepped, the last one included.
+    auto elapsed = [&] { return world.FrameCount() > 0 ? world.Time() + world.DeltaTime() : 0.0f; };
+    auto timeUp = [&] { return limit && elapsed() + FixedStep / 2 >= *limit; };
 
     int status = 0;
     if (options.headless) {
@@ -144,11 +146,11 @@ int main(int argc, char** argv) {
             Frontend::ReplayPlayer player(world, hooks, FixedStep);
             if (!player.Play(*replay, &error)) status = Fail(ExitUsage, error);
         }
-        // A run without a replay still runs its first frame, so that the level starts.
-        if (status == 0 && (!replay || limit)) {
-            do {
+        if (status == 0) {
+            // A run without a replay still runs its first frame, so that the level starts.
+            if (!replay) world.Step(FixedStep);
+            while (limit && !timeUp())
                 world.Step(FixedStep);
-            } while (limit && !timeUp());
         }
         if (status == 0 && !options.screenshotFile.empty()) {
             host.Draw(world);
@@ -207,6 +209,13 @@ int main(int argc, char** argv) {
             if (!host.Screenshot(options.screenshotFile, &error))
                 status = Fail(ExitNoDevice, error);
         }
+    }
+    if (status == 0) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Ran %lld frame%s, %.3f s of game time.",
+                      world.FrameCount(), world.FrameCount() == 1 ? "" : "s",
+                      static_cast<double>(elapsed()));
+        Engine::Log::Info("app", line);
     }
     world.SetAudioOutput(nullptr);
     return status;

@@ -126,6 +126,31 @@ TEST_F(LevelRun, ReplayPlaysTheFirstLevelToItsEnd) {
     ASSERT_EQ(again.status, 0) << again.output;
 }
 
+TEST_F(LevelRun, SecondsLimitTheRunInGameTime) {
+    const auto ranLine = [this] {
+        for (const std::string& line : Lines(ReadText(dir / "log.txt"))) {
+            if (line.starts_with("[app] Ran ")) return line;
+        }
+        return std::string();
+    };
+    ASSERT_EQ(Play({"--seconds", "1"}).status, 0);
+    EXPECT_EQ(ranLine(), "[app] Ran 60 frames, 1.000 s of game time.");
+    fs::remove(dir / "log.txt");
+
+    // A replay is cut short: the walkthrough's first tap comes after 0.5 s.
+    ASSERT_EQ(
+        Play({"--seconds", "0.25", "--replay", (Content / "Replays" / "Level_1.replay").string()})
+            .status,
+        0);
+    EXPECT_EQ(ranLine(), "[app] Ran 15 frames, 0.250 s of game time.");
+    EXPECT_EQ(ReadText(dir / "log.txt").find("Run action [door]"), std::string::npos);
+    fs::remove(dir / "log.txt");
+
+    // Without a replay or a limit the level runs its first frame.
+    ASSERT_EQ(Play({}).status, 0);
+    EXPECT_EQ(ranLine(), "[app] Ran 1 frame, 0.017 s of game time.");
+}
+
 struct Rgb {
     int r, g, b;
 };
