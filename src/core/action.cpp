@@ -1,7 +1,7 @@
 #include "core/action.h"
 
 #include <array>
-#include <unordered_map>
+#include <vector>
 
 #include "core/game.h"
 #include "core/scene.h"
@@ -131,24 +131,17 @@ constexpr std::array<Action::Entry, 29> kEntries{{
      "gives the object's image its default material again"},
 }};
 
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const {
-        std::size_t h = 14695981039346656037ull;  // FNV-1a: short names, looked up per command
-        for (const char c : s)
-            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        return h;
-    }
+// Names by length: a handful of candidates each, cheaper than hashing the name for every
+// command.
+struct EntryTable {
+    static constexpr std::size_t kMaxLength = 32;
+    std::array<std::vector<const Action::Entry*>, kMaxLength> byLength;
 };
-
-using EntryTable =
-    std::unordered_map<std::string_view, const Action::Entry*, NameHash, std::equal_to<>>;
 
 const EntryTable& Table() {
     static const EntryTable table = [] {
         EntryTable t;
-        for (const Action::Entry& entry : kEntries)
-            t.emplace(entry.name, &entry);
+        for (const Action::Entry& entry : kEntries) t.byLength[entry.name.size()].push_back(&entry);
         return t;
     }();
     return table;
@@ -172,9 +165,11 @@ std::span<const Action::Entry> Action::Entries() {
 }
 
 const Action::Entry* Action::Find(std::string_view name) {
-    const EntryTable& table = Table();
-    const auto it = table.find(name);
-    return it == table.end() ? nullptr : it->second;
+    if (name.size() >= EntryTable::kMaxLength) return nullptr;
+    for (const Entry* entry : Table().byLength[name.size()]) {
+        if (entry->name == name) return entry;
+    }
+    return nullptr;
 }
 
 void Action::Execute(std::string_view action, const Args& args) {

@@ -8,8 +8,22 @@
 namespace Puzzle {
 namespace Core {
 
+struct PlaceholderKeyChars {
+    bool table[256] = {};
+    constexpr PlaceholderKeyChars() {
+        for (int c = 'a'; c <= 'z'; ++c)
+            table[c] = true;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            table[c] = true;
+        for (int c = '0'; c <= '9'; ++c)
+            table[c] = true;
+        table[static_cast<unsigned char>('_')] = true;
+    }
+};
+inline constexpr PlaceholderKeyChars kPlaceholderKeyChars;
+
 inline bool IsPlaceholderKeyChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return kPlaceholderKeyChars.table[static_cast<unsigned char>(c)];
 }
 
 // The next placeholder of text at or after pos, leftmost first, as a search for the pattern

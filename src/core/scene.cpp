@@ -223,47 +223,61 @@ bool Scene::Check(const std::string& name) {
 // --- Placeholders ---------------------------------------------------------------------------
 
 bool Scene::FillInto(std::string_view text, std::string& out) const {
+    // One pass, when it gives what the replacement below gives: with no braces outside the
+    // tokens and none in the values, no replacement can form or break another token.
+    const std::size_t size = text.size();
+    std::size_t last = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < size;) {
+        const char c = text[i];
+        if (c != '{' && c != '}') {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 2;
+        if (c == '{' && end <= size && text[i + 1] == '{') {
+            while (end < size && IsPlaceholderKeyChar(text[end]))
+                ++end;
+        }
+        if (end == i + 2 || end + 1 >= size || text[end] != '}' || text[end + 1] != '}') {
+            return FillBySearch(text, out);  // a brace outside a token
+        }
+        const std::string_view token = text.substr(i, end + 2 - i);
+        const std::string* value = Lookup(PlaceholderKey(token));
+        if (value && HasBrace(*value)) return FillBySearch(text, out);
+        if (!any) {
+            out.clear();
+            any = true;
+        }
+        out.append(text.data() + last, i - last);
+        out.append(value ? std::string_view(*value) : token);
+        i = end + 2;
+        last = i;
+    }
+    if (!any) return false;
+    out.append(text.data() + last, size - last);
+    return true;
+}
+
+bool Scene::FillBySearch(std::string_view text, std::string& out) const {
     std::size_t pos = 0;
     std::string_view token;
     if (!NextPlaceholder(text, pos, token)) return false;
-
-    // One pass, when it gives what the replacement below gives: with no braces outside the
-    // tokens and none in the values, no replacement can form or break another token.
-    out.clear();
-    std::size_t last = 0;
-    bool onePass = true;
-    do {
-        const std::size_t at = static_cast<std::size_t>(token.data() - text.data());
-        const std::string_view before = text.substr(last, at - last);
-        if (HasBrace(before)) {
-            onePass = false;
-            break;
-        }
-        out.append(before);
-        const auto it = env.find(PlaceholderKey(token));
-        if (it == env.end()) {
-            out.append(token);
-        } else if (HasBrace(it->second)) {
-            onePass = false;
-            break;
-        } else {
-            out.append(it->second);
-        }
-        last = at + token.size();
-    } while (NextPlaceholder(text, pos, token));
-    if (onePass && !HasBrace(text.substr(last))) {
-        out.append(text.substr(last));
-        return true;
-    }
-
     // Tokens are found in the text as given; each replacement acts on the current text.
     out.assign(text);
     pos = 0;
     while (NextPlaceholder(text, pos, token)) {
-        const auto it = env.find(PlaceholderKey(token));
-        if (it != env.end()) ReplaceAll(out, token, it->second);
+        if (const std::string* value = Lookup(PlaceholderKey(token)))
+            ReplaceAll(out, token, *value);
     }
     return true;
+}
+
+const std::string* Scene::Lookup(std::string_view key) const {
+    // "{{i}}", the repetition index, is the commonest placeholder by far.
+    if (indexSlot && key.size() == 1 && key[0] == 'i') return indexSlot;
+    const auto it = env.find(key);
+    return it == env.end() ? nullptr : &it->second;
 }
 
 bool Scene::NameMatches(const std::string& stored, std::string_view wanted) const {

@@ -82,9 +82,12 @@ private:
 
     // Fills placeholders of text into out; false (out untouched) when there are none.
     bool FillInto(std::string_view text, std::string& out) const;
+    // The general form: every token of text as given replaced in the current text in turn.
+    bool FillBySearch(std::string_view text, std::string& out) const;
     // Whether the stored name, filled, equals wanted.
     bool NameMatches(const std::string& stored, std::string_view wanted) const;
     void SetIndex(int i);
+    const std::string* Lookup(std::string_view key) const;  // a variable, or null
     // FilterArgs into a buffer whose strings keep their storage.
     void FillArgs(const std::vector<std::string>& args, std::vector<std::string>& out) const;
 

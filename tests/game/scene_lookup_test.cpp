@@ -30,6 +30,9 @@ TEST_F(LookupTest, FilterArgFillsKnownPlaceholdersInTheTextAsGiven) {
         {"{{}}", "{{}}"},
         {"{{a b}}", "{{a b}}"},
         {"{{a-}}{{a}}", "{{a-}}1"},
+        {"{{a}}}", "1}"},
+        {"}{{a}}", "}1"},
+        {"{{a}}{{unset}}{{a}}", "1{{unset}}1"},
         // A later token's replacement acts on text an earlier one inserted...
         {"{{x}}{{y}}", "22"},
         // ...but inserted text is not searched for tokens of its own.
