@@ -163,6 +163,8 @@ int main(int argc, char** argv) {
             return Fail(ExitUsage, "cannot write the replay " + options.recordFile);
         }
         Frontend::ReplayRecorder* recording = recorder.IsOpen() ? &recorder : nullptr;
+        // A replay of the recording must start from the same tilt.
+        if (recording && options.acceleration) recording->Accel(*options.acceleration, 0);
         Frontend::ReplayPlayer::Hooks hooks;
         bool open = true;
         Uint64 last = SDL_GetPerformanceCounter();

@@ -53,7 +53,7 @@ public:
     // Clears the current target and draws the world's tree on it.
     void Draw(Engine::World& world);
 
-    // Draws with the objects' drawn quad count; for tests and figures.
+    // Images, texts and particles drawn in the last frame; for tests and figures.
     int QuadsLastFrame() const { return quads; }
 
 private:

@@ -305,10 +305,12 @@ void ReplayRecorder::Command(const std::string& text, float time) {
     clock += frame;
 }
 
-static std::string PointText(Engine::Vec2 screen) {
+namespace {
+std::string PointText(Engine::Vec2 screen) {
     const Engine::Vec2 p = ScreenToCanvas(screen);
     return std::to_string(std::lround(p.x)) + " " + std::to_string(std::lround(p.y));
 }
+}  // namespace
 
 void ReplayRecorder::Down(Engine::Vec2 screen, float time) {
     lastMove.clear();
