@@ -167,6 +167,7 @@ public:
         const Json* body = &node;
         Json nestedRoot;
         if (const auto it = node.find("template"); it != node.end() && it->is_string()) {
+            if (!nested) Overrides(node, path);
             const std::string nestedPath = it->get<std::string>();
             std::optional<std::string> text;
             // A template that includes itself would never end.
@@ -222,6 +223,31 @@ private:
         }
     }
 
+    // Group names set where a nested template is used belong to this file.
+    void Overrides(const Json& node, const std::string& path) {
+        const auto list = node.find("overrides");
+        if (list == node.end() || !list->is_array()) return;
+        for (std::size_t k = 0; k < list->size(); ++k) {
+            const Json& entry = (*list)[k];
+            if (!entry.is_object()) continue;
+            const auto type = entry.find("component");
+            const auto fields = entry.find("fields");
+            if (type == entry.end() || !type->is_string() || fields == entry.end() ||
+                !fields->is_object())
+                continue;
+            if (!RunsGroups(type->get<std::string>())) continue;
+            GroupFields(*fields, path + "/overrides/" + std::to_string(k) + "/fields");
+        }
+    }
+
+    void GroupFields(const Json& fields, const std::string& path) {
+        for (const auto& [key, value] : fields.items()) {
+            if (key.ends_with("Action") && value.is_string() && !value.get<std::string>().empty()) {
+                out.groupFields.push_back({path + "/" + key, value.get<std::string>()});
+            }
+        }
+    }
+
     void Component(const Json& component, int object, const std::string& path, bool nested) {
         if (!component.is_object()) return;
         const auto type = component.find("type");
@@ -231,13 +257,10 @@ private:
             out.sceneObject = object;
             sceneFound = true;
         }
-        // Fields inside a nested template may be overridden where it is used: not checked.
+        // Fields inside a nested template may be overridden where it is used: not checked
+        // there, but in the overrides of the including file.
         if (nested || !RunsGroups(typeName)) return;
-        for (const auto& [key, value] : component.items()) {
-            if (key.ends_with("Action") && value.is_string() && !value.get<std::string>().empty()) {
-                out.groupFields.push_back({path + "/" + key, value.get<std::string>()});
-            }
-        }
+        GroupFields(component, path);
     }
 
     // Elements and puzzlers run their group-name fields; other kinds' fields are no groups.

@@ -122,8 +122,11 @@ TEST(LintTest, TemplateNodesAndGroupFieldsAreChecked) {
 }
 
 TEST(LintTest, NestedTemplatesAddTheirObjectsOrTurnNodeChecksOff) {
+    Puzzle::RegisterGameTypes();
     const std::string outer = R"({"name": "Level", "components": [{"type": "Puzzle.Core.Scene"}],
-      "children": [{"template": "Prefab/Lock", "name": "Lock1", "children": [{"name": "Extra"}]},
+      "children": [{"template": "Prefab/Lock", "name": "Lock1", "children": [{"name": "Extra"}],
+                    "overrides": [{"object": "Dial", "component": "Puzzle.Elements.Clicker",
+                                   "fields": {"clickAction": "turn"}}]},
                    {"template": "Prefab/Missing"}]})";
     auto loader = [](std::string_view path) -> std::optional<std::string> {
         if (path == "Prefab/Lock")
@@ -140,8 +143,11 @@ TEST(LintTest, NestedTemplatesAddTheirObjectsOrTurnNodeChecksOff) {
     SceneData data;
     data.execs = {Group("init", {Cmd("SetVisible", {"Anything", "true"})})};
     const auto issues = LintScript(data, &*level);
-    ASSERT_EQ(issues.size(), 1u);
-    EXPECT_TRUE(issues[0].warning) << issues[0].ToString();
+    ASSERT_EQ(issues.size(), 2u);
+    EXPECT_EQ(
+        issues[0].ToString(),
+        "/children/0/overrides/0/fields/clickAction: group \"turn\" is not defined in the script");
+    EXPECT_TRUE(issues[1].warning) << issues[1].ToString();
 }
 
 TEST(LintTest, NamesWithPlaceholdersMatchWhatTheyCanFillTo) {
