@@ -132,7 +132,8 @@ bool Host::PumpEvents(Engine::World& world, ReplayRecorder* recorder) {
     Engine::EventSystem& events = world.Events();
     const float time = world.Time() + world.DeltaTime();
     const Letterbox box = WindowLetterbox();
-    int windowW = 0, windowH = 0;
+    // Without a window the canvas stands in for it.
+    int windowW = CanvasWidth, windowH = CanvasHeight;
     if (window) SDL_GetWindowSize(window, &windowW, &windowH);
     bool running = true;
     SDL_Event e;
