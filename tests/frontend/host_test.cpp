@@ -142,7 +142,10 @@ TEST_F(HostTest, MixerPlaysSeveralClipsLoopsAndStops) {
     out.Stop(other);
     EXPECT_FALSE(out.IsPlaying(other));
     EXPECT_TRUE(out.IsPlaying(loop)) << "stopping one voice leaves the others";
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // The dummy driver mixes in real time; a loaded machine may take a while.
+    for (int i = 0; i < 300 && out.IsPlaying(once); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_FALSE(out.IsPlaying(once)) << "a one-shot ends by itself";
     EXPECT_TRUE(out.IsPlaying(loop)) << "a loop goes on";
     out.Stop(loop);
