@@ -141,7 +141,8 @@ struct EntryTable {
 const EntryTable& Table() {
     static const EntryTable table = [] {
         EntryTable t;
-        for (const Action::Entry& entry : kEntries) t.byLength[entry.name.size()].push_back(&entry);
+        for (const Action::Entry& entry : kEntries)
+            t.byLength[entry.name.size()].push_back(&entry);
         return t;
     }();
     return table;
