@@ -1,6 +1,10 @@
 // The 29 actions, driven through a level script: what each changes in the level, the
 // player store (and its save file), the shell and the sound player.
+#include <fstream>
+#include <sstream>
+
 #include "core/action.h"
+#include "core/condition.h"
 #include "core/script_names.h"
 #include "elements/mover.h"
 #include "engine/animator.h"
@@ -36,6 +40,20 @@ TEST_F(ActionTest, RegistryHoldsTheVocabularyInOrder) {
     ASSERT_EQ(entries.size(), std::size(expected));
     for (std::size_t i = 0; i < entries.size(); ++i)
         EXPECT_EQ(entries[i].name, expected[i]) << i;
+}
+
+TEST(ScriptVocabularyDoc, NamesEveryActionAndCondition) {
+    std::ifstream in(std::string(PUZZLEBOX_SOURCE_DIR) + "/docs/script-vocabulary.md");
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string doc = text.str();
+    for (const auto& entry : Puzzle::Core::Action::Entries()) {
+        EXPECT_NE(doc.find("`" + std::string(entry.name) + "`"), std::string::npos) << entry.name;
+    }
+    for (const auto& entry : Puzzle::Core::Condition::Entries()) {
+        EXPECT_NE(doc.find("`" + std::string(entry.name) + "`"), std::string::npos) << entry.name;
+    }
 }
 
 TEST_F(ActionTest, UnknownNameInAnotherCaseLogsAndChangesNothing) {
