@@ -213,32 +213,42 @@ struct Templates::Builder {
         return ParseFields(v, *spec.type, {"type", "enabled"}, spec.fields, ctx);
     }
 
+    // Parses v[key], if present, with the key on the JSON path.
+    template <class Parse>
+    static bool ParseKey(const json& v, const char* key, LoadContext& ctx, Parse parse) {
+        auto it = v.find(key);
+        if (it == v.end()) return true;
+        ctx.Push(key);
+        const bool ok = parse(*it);
+        ctx.Pop();
+        return ok;
+    }
+
+    // The "active" and "rect" keys that objects and overrides share.
+    bool ParseActiveAndRect(const json& v, std::optional<bool>& active, RectSpec& rect,
+                            LoadContext& ctx) {
+        return ParseKey(v, "active", ctx,
+                        [&](const json& item) {
+                            bool on = true;
+                            if (!Codec::ReadBool(item, on, ctx)) return false;
+                            active = on;
+                            return true;
+                        }) &&
+               ParseKey(v, "rect", ctx,
+                        [&](const json& item) { return ParseRect(item, rect, ctx); });
+    }
+
     bool ParseOverride(const json& v, Override& ov, LoadContext& ctx) {
         ov.jsonPath = ctx.Path();
         if (!v.is_object()) return ctx.Fail("expected an override object");
         if (!OnlyKeys(v, {"object", "active", "rect", "component", "fields"}, ctx, "an override")) {
             return false;
         }
-        if (auto it = v.find("object"); it != v.end()) {
-            ctx.Push("object");
-            const bool ok = Codec::ReadString(*it, ov.object, ctx);
-            ctx.Pop();
-            if (!ok) return false;
-        }
-        if (auto it = v.find("active"); it != v.end()) {
-            ctx.Push("active");
-            bool active = true;
-            const bool ok = Codec::ReadBool(*it, active, ctx);
-            ctx.Pop();
-            if (!ok) return false;
-            ov.active = active;
-        }
-        if (auto it = v.find("rect"); it != v.end()) {
-            ctx.Push("rect");
-            const bool ok = ParseRect(*it, ov.rect, ctx);
-            ctx.Pop();
-            if (!ok) return false;
-        }
+        const bool ok =
+            ParseKey(v, "object", ctx,
+                     [&](const json& item) { return Codec::ReadString(item, ov.object, ctx); }) &&
+            ParseActiveAndRect(v, ov.active, ov.rect, ctx);
+        if (!ok) return false;
         auto component = v.find("component");
         auto fields = v.find("fields");
         if (fields != v.end() && component == v.end()) {
@@ -289,28 +299,13 @@ struct Templates::Builder {
                       ctx, "an object")) {
             return false;
         }
-        if (auto it = v.find("name"); it != v.end()) {
-            ctx.Push("name");
+        const bool named = ParseKey(v, "name", ctx, [&](const json& item) {
             std::string name;
-            const bool ok = Codec::ReadString(*it, name, ctx);
-            ctx.Pop();
-            if (!ok) return false;
+            if (!Codec::ReadString(item, name, ctx)) return false;
             node.name = std::move(name);
-        }
-        if (auto it = v.find("active"); it != v.end()) {
-            ctx.Push("active");
-            bool active = true;
-            const bool ok = Codec::ReadBool(*it, active, ctx);
-            ctx.Pop();
-            if (!ok) return false;
-            node.active = active;
-        }
-        if (auto it = v.find("rect"); it != v.end()) {
-            ctx.Push("rect");
-            const bool ok = ParseRect(*it, node.rect, ctx);
-            ctx.Pop();
-            if (!ok) return false;
-        }
+            return true;
+        });
+        if (!named || !ParseActiveAndRect(v, node.active, node.rect, ctx)) return false;
         if (auto it = v.find("template"); it != v.end()) {
             ctx.Push("template");
             bool ok = Codec::ReadString(*it, node.templatePath, ctx);

@@ -350,9 +350,10 @@ void World::Step(float dt) {
     DestroyPending();
 }
 
-SceneObject* World::Instantiate(std::string_view templatePath, SceneObject& parent) {
-    std::string error;
-    const Template* t = templates.Load(templatePath, &error);
+namespace {
+
+SceneObject* InstantiateOrLog(Templates& templates, const Template* t, const std::string& error,
+                              SceneObject& parent) {
     if (!t) {
         Log::Error("templates", error);
         return nullptr;
@@ -362,17 +363,19 @@ SceneObject* World::Instantiate(std::string_view templatePath, SceneObject& pare
     return result.object;
 }
 
+}  // namespace
+
+SceneObject* World::Instantiate(std::string_view templatePath, SceneObject& parent) {
+    std::string error;
+    const Template* t = templates.Load(templatePath, &error);
+    return InstantiateOrLog(templates, t, error, parent);
+}
+
 SceneObject* World::InstantiateJson(std::string_view json, SceneObject& parent,
                                     std::string_view label) {
     std::string error;
     std::unique_ptr<Template> t = templates.Parse(json, label, &error);
-    if (!t) {
-        Log::Error("templates", error);
-        return nullptr;
-    }
-    TemplateResult result = templates.Instantiate(*t, parent);
-    if (!result.object) Log::Error("templates", result.error);
-    return result.object;
+    return InstantiateOrLog(templates, t.get(), error, parent);
 }
 
 }  // namespace Engine

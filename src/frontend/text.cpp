@@ -23,10 +23,12 @@ bool IsSpace(char32_t c) {
     return c == ' ' || c == '\t' || c == 0x3000;
 }
 
-// fontconfig's answer for a family name, only when it really is that family.
-std::string MatchFamily(const char* family) {
+// fontconfig's best scalable font file for a family name; with exact, only when the
+// answer really is that family rather than a substitute.
+std::string MatchFont(const char* family, bool exact) {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
     if (!pattern) return {};
+    if (!exact) FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -36,29 +38,10 @@ std::string MatchFamily(const char* family) {
     if (match) {
         FcChar8* found = nullptr;
         FcChar8* name = nullptr;
-        if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch &&
-            FcPatternGetString(match, FC_FILE, 0, &found) == FcResultMatch &&
-            FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0) {
-            file = reinterpret_cast<const char*>(found);
-        }
-        FcPatternDestroy(match);
-    }
-    return file;
-}
-
-std::string MatchAny(const char* family) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-    if (!pattern) return {};
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    std::string file;
-    if (match) {
-        FcChar8* found = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &found) == FcResultMatch) {
+        const bool sameFamily =
+            !exact || (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch &&
+                       FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0);
+        if (sameFamily && FcPatternGetString(match, FC_FILE, 0, &found) == FcResultMatch) {
             file = reinterpret_cast<const char*>(found);
         }
         FcPatternDestroy(match);
@@ -158,9 +141,9 @@ bool FontLibrary::Init(std::string* error) {
         usesFontconfig = true;
         ++fontconfigUsers;
     }
-    defaultFile = MatchFamily("DejaVu Sans");
+    defaultFile = MatchFont("DejaVu Sans", true);
     if (defaultFile.empty()) {
-        defaultFile = MatchAny("sans-serif");
+        defaultFile = MatchFont("sans-serif", false);
         if (!defaultFile.empty()) {
             Engine::Log::Warning("text", "DejaVu Sans not found; text uses " + defaultFile + ".");
         }
@@ -171,7 +154,7 @@ bool FontLibrary::Init(std::string* error) {
     }
     // Droid Sans Fallback has Chinese and Japanese but no Hangul, hence a Korean face too.
     for (const char* family : {"Droid Sans Fallback", "NanumGothic"}) {
-        const std::string file = MatchFamily(family);
+        const std::string file = MatchFont(family, true);
         if (!file.empty()) {
             fallbacks.push_back(file);
         } else {
