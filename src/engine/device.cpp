@@ -19,16 +19,31 @@ DeviceState& State() {
 
 }  // namespace
 
-Vec2 Device::ScreenSize() { return State().screenSize; }
-void Device::SetScreenSize(Vec2 size) { State().screenSize = size; }
-int Device::Language() { return State().language; }
-void Device::SetLanguage(int language) { State().language = language; }
-Vec3 Device::Acceleration() { return State().acceleration; }
-void Device::SetAcceleration(Vec3 acceleration) { State().acceleration = acceleration; }
-const std::string& Device::PersistentDataPath() { return State().persistentDataPath; }
+Vec2 Device::ScreenSize() {
+    return State().screenSize;
+}
+void Device::SetScreenSize(Vec2 size) {
+    State().screenSize = size;
+}
+int Device::Language() {
+    return State().language;
+}
+void Device::SetLanguage(int language) {
+    State().language = language;
+}
+Vec3 Device::Acceleration() {
+    return State().acceleration;
+}
+void Device::SetAcceleration(Vec3 acceleration) {
+    State().acceleration = acceleration;
+}
+const std::string& Device::PersistentDataPath() {
+    return State().persistentDataPath;
+}
 
 void Device::SetPersistentDataPath(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     State().persistentDataPath = std::move(path);
 }
 

@@ -20,11 +20,15 @@ LogState& State() {
 
 }  // namespace
 
-void Log::Info(std::string_view channel, std::string_view text) { Write(LogLevel::Info, channel, text); }
+void Log::Info(std::string_view channel, std::string_view text) {
+    Write(LogLevel::Info, channel, text);
+}
 void Log::Warning(std::string_view channel, std::string_view text) {
     Write(LogLevel::Warning, channel, text);
 }
-void Log::Error(std::string_view channel, std::string_view text) { Write(LogLevel::Error, channel, text); }
+void Log::Error(std::string_view channel, std::string_view text) {
+    Write(LogLevel::Error, channel, text);
+}
 
 void Log::Write(LogLevel level, std::string_view channel, std::string_view text) {
     LogState& state = State();
@@ -38,7 +42,8 @@ void Log::Write(LogLevel level, std::string_view channel, std::string_view text)
     line += text;
     line += '\n';
     if (state.toStderr) std::fwrite(line.data(), 1, line.size(), stderr);
-    if (state.file.is_open()) state.file.write(line.data(), static_cast<std::streamsize>(line.size())).flush();
+    if (state.file.is_open())
+        state.file.write(line.data(), static_cast<std::streamsize>(line.size())).flush();
 }
 
 bool Log::SetFile(const std::string& path) {
@@ -53,9 +58,13 @@ bool Log::SetFile(const std::string& path) {
     return true;
 }
 
-void Log::SetStderr(bool on) { State().toStderr = on; }
+void Log::SetStderr(bool on) {
+    State().toStderr = on;
+}
 
-void Log::SetSink(Sink sink) { State().sink = std::move(sink); }
+void Log::SetSink(Sink sink) {
+    State().sink = std::move(sink);
+}
 
 LogCapture::LogCapture() {
     previous = std::move(State().sink);

@@ -28,14 +28,18 @@ struct Vec3 {
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     friend bool operator==(Color, Color) = default;
-    friend Color operator*(Color c, Color d) { return {c.r * d.r, c.g * d.g, c.b * d.b, c.a * d.a}; }
+    friend Color operator*(Color c, Color d) {
+        return {c.r * d.r, c.g * d.g, c.b * d.b, c.a * d.a};
+    }
 };
 
 // Axis-aligned rectangle: lower-left corner and size.
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
     // Half-open: the left and bottom edges are inside, the right and top edges are not.
-    bool Contains(Vec2 p) const { return x <= p.x && p.x < x + width && y <= p.y && p.y < y + height; }
+    bool Contains(Vec2 p) const {
+        return x <= p.x && p.x < x + width && y <= p.y && p.y < y + height;
+    }
     friend bool operator==(Rect, Rect) = default;
 };
 
@@ -56,7 +60,7 @@ struct Affine {
     float Determinant() const { return a * d - b * c; }
     // this after other: (this * other)(p) = this(other(p)).
     Affine operator*(const Affine& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
                 b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Affine Inverse() const {

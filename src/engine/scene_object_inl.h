@@ -20,7 +20,8 @@ void SceneObject::Collect(std::vector<T*>& out, bool includeInactive) const {
     for (const auto& component : components) {
         if (auto* found = dynamic_cast<T*>(component.get())) out.push_back(found);
     }
-    for (const auto& child : children) child->Collect(out, includeInactive);
+    for (const auto& child : children)
+        child->Collect(out, includeInactive);
 }
 
 template <class T>
