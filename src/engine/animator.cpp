@@ -448,7 +448,7 @@ struct Animator::Impl {
     float time = 0;
     bool fresh = true;        // entered, not yet played: events at 0 are still to fire
     bool reachedEnd = false;  // the clip played to its end (a looping clip: once round)
-    bool restart = false;     // the object went inactive under our own clip
+    bool restart = false;     // its object was hidden: start over when shown again
     unsigned serial = 0;      // counts entries, so an event that changes state is noticed
     std::unordered_set<std::string> triggers;
     std::unordered_map<std::string, float> floats;
@@ -467,6 +467,21 @@ Animator::~Animator() = default;
 void Animator::Awake() {
     impl->asset = nullptr;  // parse now, whatever code did before
     Play("");
+}
+
+void Animator::OnEnable() {
+    if (!impl->restart) return;
+    // Shown again after its object was hidden, by its own clip or by other code: a panel
+    // closed by "Hide" opens with its opening clip, and a trigger left from before (a
+    // double tap) cannot close it at once. Floats are the game's, and stay.
+    impl->restart = false;
+    impl->triggers.clear();
+    Play("");
+}
+
+void Animator::OnDisable() {
+    // Disabling the component itself only pauses it.
+    if (!Owner().ActiveInHierarchy() || Owner().IsDestroying()) impl->restart = true;
 }
 
 void Animator::SetTrigger(std::string_view name) {
@@ -622,14 +637,6 @@ void Animator::Advance(float deltaTime) {
     if (m.asset != controller) Play("");
     const AnimatorController* c = m.Usable();
     if (!c || m.state < 0) return;
-    if (m.restart) {
-        m.triggers.clear();
-        m.floats.clear();
-        for (const auto& [name, value] : c->parameters)
-            m.floats[name] = value;
-        Play("");
-    }
-
     const auto holds = [&](const AnimatorController::Transition& t) {
         if (!t.trigger.empty() && !m.triggers.count(t.trigger)) return false;
         if (t.onEnd && !m.reachedEnd) return false;
@@ -722,8 +729,6 @@ void Animator::Advance(float deltaTime) {
         if (m.serial != serial) continue;  // an event started another state: play its entry
         if (!transition()) break;
     }
-    // Our own clip closed the object: start over when it is shown again.
-    if (!Owner().ActiveInHierarchy()) m.restart = true;
 }
 
 }  // namespace Engine

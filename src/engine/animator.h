@@ -26,9 +26,10 @@ struct AnimatorController;  // parsed controller, cached by path
 //
 // A controller asset is parsed once and shared by every animator that plays it; a bad one
 // logs one line naming the asset and JSON path, and its animators play nothing.
-// When a clip (a track or an event) leaves the animator's object inactive, the animator
-// starts over from the default state, triggers cleared, the next time it runs: a panel
-// closed by its "Hide" clip opens with its opening clip again.
+// When the animator's object is hidden (by its own clip or by other code) and shown again,
+// the animator starts over from the default state with its triggers cleared; floats keep
+// their values. A panel closed by its "Hide" clip opens with its opening clip again.
+// Disabling the component only pauses it: enabled again, it goes on where it stopped.
 class Animator : public Component {
 public:
     const DataAsset* controller = nullptr;
@@ -38,6 +39,8 @@ public:
     ~Animator() override;
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     // A trigger stays set until a transition consumes it or ResetTrigger clears it.
     void SetTrigger(std::string_view name);

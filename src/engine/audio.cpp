@@ -34,11 +34,20 @@ std::vector<std::string> RecordingAudioOutput::Playing() const {
     return out;
 }
 
-void AudioSource::Awake() {
+void AudioSource::OnEnable() {
     if (playOnAwake) Play();
 }
 
+void AudioSource::OnDisable() {
+    Silence();
+}
+
+// Already silent when it was live, but Play may have been called while it was hidden.
 void AudioSource::OnDestroy() {
+    Silence();
+}
+
+void AudioSource::Silence() {
     AudioOutput& out = GetWorld().Audio();
     Stop();
     for (const AudioOutput::Voice shot : oneShots)

@@ -52,6 +52,9 @@ private:
 };
 
 // Registered as "Engine.AudioSource": fields clip, loop, playOnAwake, volume.
+// Hidden (its object or an ancestor deactivated) or disabled, a source falls silent, its
+// one-shots included; with playOnAwake it plays its clip from the beginning each time it
+// becomes active and enabled again, the first time included.
 class AudioSource : public Component {
 public:
     const AudioClip* clip = nullptr;
@@ -59,7 +62,8 @@ public:
     bool playOnAwake = false;
     float volume = 1;
 
-    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
     void Play();                                 // restarts the clip from its beginning
     void Stop();                                 // the main voice; one-shots live out their time
@@ -68,8 +72,9 @@ public:
 
 private:
     AudioOutput::Voice voice = 0;
-    // Kept so that a destroyed source falls silent, one-shots included.
+    // Kept so that a hidden or destroyed source falls silent, one-shots included.
     std::vector<AudioOutput::Voice> oneShots;
+    void Silence();
 };
 
 }  // namespace Engine

@@ -30,6 +30,12 @@ World& Component::GetWorld() const {
     return owner->GetWorld();
 }
 
+void Component::SetEnabled(bool on) {
+    if (enabled == on) return;
+    enabled = on;
+    if (owner) GetWorld().SyncActivity(*owner, this);
+}
+
 bool Component::IsActiveAndEnabled() const {
     return enabled && owner && !owner->IsDestroying() && owner->ActiveInHierarchy();
 }

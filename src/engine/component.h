@@ -5,9 +5,19 @@
 //   Awake      when the component exists and its object is first active in the hierarchy
 //              (for a template: after the whole template is built and its fields and
 //              references are set);
+//   OnEnable   after Awake, each time the component becomes active and enabled (its object
+//              active in the hierarchy and its own enabled flag on): right after Awake for
+//              one that starts so (for a template: after every Awake of the template, in
+//              the same depth-first order), then again on each SetEnabled(true) or
+//              activation of its object or an ancestor that makes it so;
 //   Start      before the component's first Update, at the start of a frame;
 //   Update     every frame while enabled and its object is active in the hierarchy;
+//   OnDisable  each time it stops being active and enabled: SetEnabled(false), its object
+//              or an ancestor deactivated or moved under an inactive parent, and before
+//              OnDestroy when it is destroyed while active and enabled;
 //   OnDestroy  when its object is destroyed at the end of a frame (only if Awake ran).
+// OnEnable and OnDisable never run for a component whose Awake has not; a subtree's
+// components hear them depth-first, each object's components before its children's.
 #pragma once
 
 #include <functional>
@@ -55,12 +65,17 @@ public:
     const TypeInfo* Type() const { return type; }
 
     bool IsEnabled() const { return enabled; }
-    void SetEnabled(bool on) { enabled = on; }
+    // Runs OnEnable or OnDisable at once when that changes IsActiveAndEnabled.
+    void SetEnabled(bool on);
     // Enabled and on an object that is active in the hierarchy: what events and updates ask.
     bool IsActiveAndEnabled() const;
 
     // Called once when the component comes to life (see the lifecycle above).
     virtual void Awake() {}
+    // Called when the component becomes active and enabled (see the lifecycle above).
+    virtual void OnEnable() {}
+    // Called when the component stops being active and enabled (see the lifecycle above).
+    virtual void OnDisable() {}
     // Called once, at the start of the frame before its first Update.
     virtual void Start() {}
     // Called every frame while active and enabled; deltaTime is the frame's game time.
@@ -96,6 +111,7 @@ private:
     bool enabled = true;
     bool awakened = false;
     bool started = false;
+    bool live = false;       // OnEnable has run and OnDisable has not since
     bool destroyed = false;  // OnDestroy has run
 };
 

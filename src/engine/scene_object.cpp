@@ -237,11 +237,15 @@ bool SceneObject::ActiveInHierarchy() const {
 void SceneObject::SetActive(bool active) {
     if (activeSelf == active) return;
     activeSelf = active;
-    if (active) PropagateActivity();
+    PropagateActivity();
 }
 
 void SceneObject::PropagateActivity() {
-    if (ActiveInHierarchy()) world.Awaken(*this);
+    if (ActiveInHierarchy()) {
+        world.Awaken(*this);  // OnEnable follows the Awakes
+    } else {
+        world.SyncActivity(*this);
+    }
 }
 
 SceneObject* SceneObject::FindChild(std::string_view nameOrPath) const {
@@ -395,7 +399,10 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
     added.owner = this;
     if (!added.type) added.type = TypeRegistry::Instance().TypeOf(added);
     components.push_back(std::move(component));
-    if (world.buildDepth == 0 && !destroying && ActiveInHierarchy()) world.AwakeComponent(added);
+    if (world.buildDepth == 0 && !destroying && ActiveInHierarchy()) {
+        world.AwakeComponent(added);
+        world.SyncActivity(*this, &added);
+    }
     return added;
 }
 

@@ -138,7 +138,8 @@ public:
     const RectTransform& Rect() const { return rect; }
 
     // Activity. Deactivating an object takes its whole subtree out of updates, events and
-    // drawing; Awake runs for components of an object the first time it is active.
+    // drawing; Awake runs for components of an object the first time it is active, and
+    // OnEnable / OnDisable for the components whose active-and-enabled state changes.
     bool ActiveSelf() const { return activeSelf; }
     bool ActiveInHierarchy() const;
     void SetActive(bool active);
@@ -206,6 +207,8 @@ private:
     bool activeSelf = true;
     bool destroying = false;
     bool awakened = false;
+    bool syncing = false;  // its components are hearing OnEnable / OnDisable
+    bool resync = false;   // a callback changed activity under it meanwhile
     SceneObject* parent = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children;
     std::vector<std::unique_ptr<Component>> components;

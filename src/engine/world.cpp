@@ -216,6 +216,59 @@ void World::Awaken(SceneObject& object) {
         }
         AwakeComponent(*component);
     }
+    SyncActivity(object);
+}
+
+void World::SyncActivity(SceneObject& object, Component* only) {
+    if (buildDepth > 0) return;
+    // A callback that changes activity under a subtree already hearing of it does not
+    // start a walk of its own: that walk takes one more pass. So a callback that keeps
+    // switching activity cannot recurse without end.
+    for (SceneObject* at = &object; at; at = at->parent) {
+        if (at->syncing) {
+            at->resync = true;
+            return;
+        }
+    }
+    constexpr int kMaxPasses = 8;
+    object.syncing = true;
+    for (int pass = 0;; ++pass) {
+        object.resync = false;
+        std::vector<Ref<Component>> due;
+        if (only) {
+            due.emplace_back(only);
+        } else {
+            // Every descendant, inactive ones too: one switched off meanwhile may still be live.
+            const auto collect = [&due](const auto& self, SceneObject& at) -> void {
+                for (const auto& component : at.components)
+                    due.emplace_back(component.get());
+                for (const auto& child : at.children)
+                    self(self, *child);
+            };
+            collect(collect, object);
+        }
+        for (const Ref<Component>& ref : due) {
+            Component* component = ref.Get();
+            if (!component || !component->awakened || component->destroyed) continue;
+            const bool live = component->IsActiveAndEnabled();
+            if (live == component->live) continue;
+            component->live = live;
+            if (live) {
+                component->OnEnable();
+            } else {
+                component->OnDisable();
+            }
+        }
+        if (!object.resync) break;
+        only = nullptr;  // what changed may be anywhere in the subtree
+        if (pass + 1 == kMaxPasses) {
+            Log::Warning("engine", "Object \"" + object.name +
+                                       "\" keeps switching activity from OnEnable or OnDisable.");
+            break;
+        }
+    }
+    object.syncing = false;
+    object.resync = false;
 }
 
 void World::AwakeComponent(Component& component) {
@@ -231,6 +284,23 @@ void World::AwakeComponent(Component& component) {
 }
 
 void World::NotifyDestroy(SceneObject& object) {
+    // What is still live hears OnDisable first, the whole subtree before any OnDestroy.
+    // Going objects are never active again, so these calls cannot loop.
+    const auto disable = [](const auto& self, SceneObject& at) -> void {
+        for (std::size_t i = 0; i < at.components.size(); ++i) {
+            Component& component = *at.components[i];
+            if (!component.live || component.destroyed) continue;
+            component.live = false;
+            component.OnDisable();
+        }
+        for (std::size_t i = 0; i < at.children.size(); ++i)
+            self(self, *at.children[i]);
+    };
+    disable(disable, object);
+    NotifyDestroyTree(object);
+}
+
+void World::NotifyDestroyTree(SceneObject& object) {
     for (std::size_t i = 0; i < object.components.size(); ++i) {
         Component& component = *object.components[i];
         if (!component.awakened || component.destroyed) continue;
@@ -238,7 +308,7 @@ void World::NotifyDestroy(SceneObject& object) {
         component.OnDestroy();
     }
     for (std::size_t i = 0; i < object.children.size(); ++i)
-        NotifyDestroy(*object.children[i]);
+        NotifyDestroyTree(*object.children[i]);
 }
 
 void World::DestroyPending() {

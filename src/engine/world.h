@@ -92,10 +92,16 @@ private:
     bool MustQueue(const SceneObject& object) const;
     void Queue(QueuedChange change);
     void RequestDestroy(SceneObject& object);
-    // Runs Awake for components on active objects of the subtree that have not had it.
+    // Runs Awake for components on active objects of the subtree that have not had it,
+    // then OnEnable / OnDisable where the subtree's state changed.
     void Awaken(SceneObject& object);
+    // Runs OnEnable or OnDisable for awake components of the subtree (or only that one)
+    // whose active-and-enabled state differs from what they last heard.
+    void SyncActivity(SceneObject& object, Component* only = nullptr);
     void AwakeComponent(Component& component);
+    // OnDisable for what is live in the subtree, then OnDestroy for what woke.
     void NotifyDestroy(SceneObject& object);
+    void NotifyDestroyTree(SceneObject& object);
     void RunStarts();
     void UpdateTree(SceneObject& object, float dt);
     void AdvanceAnimation(float dt);

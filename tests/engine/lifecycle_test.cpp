@@ -248,5 +248,164 @@ TEST_F(LifecycleTest, HierarchyQueries) {
     EXPECT_EQ(c.GetComponentInParent<Probe>()->label, "c");
 }
 
+// ---- OnEnable and OnDisable ----
+
+class ActivityTest : public LifecycleTest {
+protected:
+    ActivityTest() { Probe::sharedJournal = &journal; }
+    ~ActivityTest() override { Probe::sharedJournal = nullptr; }
+
+    Probe& AddLive(SceneObject& object, const std::string& label) {
+        auto probe = std::make_unique<Probe>();
+        probe->label = label;
+        probe->noteActivity = true;
+        return static_cast<Probe&>(object.AddComponent(std::move(probe)));
+    }
+
+    // a (probe a, disabled probe off) > b (probe b) > c (probe c), and a sleeping d under a.
+    SceneObject* Instantiate(SceneObject& parent) {
+        return world.InstantiateJson(R"({"name": "a", "components": [
+            {"type": "Test.Probe", "label": "a", "noteActivity": true},
+            {"type": "Test.Probe", "label": "off", "noteActivity": true, "enabled": false}],
+          "children": [
+            {"name": "b", "components": [{"type": "Test.Probe", "label": "b", "noteActivity": true}],
+             "children": [{"name": "c", "components": [
+                 {"type": "Test.Probe", "label": "c", "noteActivity": true}]}]},
+            {"name": "d", "active": false, "components": [
+                 {"type": "Test.Probe", "label": "d", "noteActivity": true}]}]})",
+                                     parent);
+    }
+};
+
+TEST_F(ActivityTest, ATemplateHearsOnEnableAfterAllItsAwakesInTheSameOrder) {
+    SceneObject* a = Instantiate(world.Root());
+    ASSERT_NE(a, nullptr);
+    // The disabled probe wakes but is not enabled; the inactive child neither.
+    EXPECT_EQ(journal, (Journal{"a.Awake", "off.Awake", "b.Awake", "c.Awake", "a.OnEnable",
+                                "b.OnEnable", "c.OnEnable"}));
+    journal.clear();
+    driver.StepFrames(1);
+    EXPECT_EQ(journal,
+              (Journal{"a.Start", "b.Start", "c.Start", "a.Update", "b.Update", "c.Update"}));
+}
+
+TEST_F(ActivityTest, ActivationDeactivationAndEnabledFlag) {
+    SceneObject& holder = world.Root().AddChild("holder");
+    holder.SetActive(false);
+    SceneObject* a = Instantiate(holder);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(journal.empty());
+
+    // Instantiated asleep, then shown: the Awakes, then OnEnable in the same order.
+    holder.SetActive(true);
+    EXPECT_EQ(journal, (Journal{"a.Awake", "off.Awake", "b.Awake", "c.Awake", "a.OnEnable",
+                                "b.OnEnable", "c.OnEnable"}));
+
+    // A parent deactivated: its subtree hears OnDisable, depth-first; shown again, OnEnable
+    // without a second Awake.
+    journal.clear();
+    SceneObject& b = *a->FindChild("b");
+    a->SetActive(false);
+    EXPECT_EQ(journal, (Journal{"a.OnDisable", "b.OnDisable", "c.OnDisable"}));
+    b.SetActive(false);  // under an inactive parent: nothing changes for anyone
+    a->SetActive(false);
+    journal.clear();
+    a->SetActive(true);
+    EXPECT_EQ(journal, (Journal{"a.OnEnable"}));  // b keeps its own flag off
+    journal.clear();
+    b.SetActive(true);
+    EXPECT_EQ(journal, (Journal{"b.OnEnable", "c.OnEnable"}));
+
+    // The component's own flag: once per change, and not while its object is hidden.
+    journal.clear();
+    Probe& pb = *b.GetComponent<Probe>();
+    pb.SetEnabled(false);
+    pb.SetEnabled(false);
+    EXPECT_EQ(journal, (Journal{"b.OnDisable"}));
+    a->SetActive(false);
+    pb.SetEnabled(true);  // hidden: enabled, not yet active
+    journal.clear();
+    a->SetActive(true);
+    EXPECT_EQ(journal, (Journal{"a.OnEnable", "b.OnEnable", "c.OnEnable"}));
+
+    // The sleeping child first shown: Awake then OnEnable.
+    journal.clear();
+    a->FindChild("d")->SetActive(true);
+    EXPECT_EQ(journal, (Journal{"d.Awake", "d.OnEnable"}));
+
+    // Moved under a hidden parent: the subtree goes out of play.
+    journal.clear();
+    b.SetParent(holder.AddChild("shelf"));
+    holder.FindChild("shelf")->SetActive(false);
+    EXPECT_EQ(journal, (Journal{"b.OnDisable", "c.OnDisable"}));
+    journal.clear();
+    SceneObject& dark = holder.AddChild("dark");
+    dark.SetActive(false);
+    a->FindChild("d")->SetParent(dark);
+    EXPECT_EQ(journal, (Journal{"d.OnDisable"}));
+}
+
+TEST_F(ActivityTest, AddedComponentsAndDestruction) {
+    SceneObject& a = world.Root().AddChild("a");
+    SceneObject& b = a.AddChild("b");
+    AddLive(a, "a");
+    AddLive(b, "b");
+    Probe& quiet = AddLive(b, "quiet");
+    EXPECT_EQ(journal, (Journal{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable", "quiet.Awake",
+                                "quiet.OnEnable"}));
+    quiet.SetEnabled(false);
+    SceneObject& hidden = a.AddChild("hidden");
+    hidden.SetActive(false);
+    AddLive(hidden, "h");
+
+    // Destroyed while live: OnDisable for the whole subtree, then OnDestroy for what woke.
+    journal.clear();
+    a.Destroy();
+    EXPECT_TRUE(journal.empty());  // at the end of the frame
+    driver.StepFrames(1);
+    EXPECT_EQ(journal, (Journal{"a.OnDisable", "b.OnDisable", "a.OnDestroy", "b.OnDestroy",
+                                "quiet.OnDestroy"}));
+}
+
+TEST_F(ActivityTest, ACallbackThatSwitchesActivityAgainDoesNotRecurse) {
+    Engine::LogCapture log;
+    SceneObject& a = world.Root().AddChild("a");
+    SceneObject& b = a.AddChild("b");
+    Probe& pa = AddLive(a, "a");
+    AddLive(b, "b");
+
+    // Refuses to be hidden: the walk takes one more pass; b, visited after the change,
+    // never stopped being live.
+    pa.onDisable = [](Probe& self) { self.Owner().SetActive(true); };
+    journal.clear();
+    a.SetActive(false);
+    EXPECT_TRUE(a.ActiveSelf());
+    EXPECT_EQ(journal, (Journal{"a.OnDisable", "a.OnEnable"}));
+
+    // Switches back whatever happens: bounded, with one line, and consistent afterwards.
+    pa.onEnable = [](Probe& self) { self.Owner().SetActive(false); };
+    pa.onDisable = [](Probe& self) { self.Owner().SetActive(true); };
+    a.SetActive(false);
+    EXPECT_LT(journal.size(), 100u);
+    EXPECT_TRUE(log.Contains("Object \"a\" keeps switching activity from OnEnable or OnDisable."));
+    pa.onEnable = nullptr;
+    pa.onDisable = nullptr;
+    a.SetActive(!a.ActiveSelf());
+    a.SetActive(true);
+    journal.clear();
+    a.SetActive(false);
+    EXPECT_EQ(journal, (Journal{"a.OnDisable", "b.OnDisable"}));
+
+    // The same through the component's own flag.
+    journal.clear();
+    Probe& pb = *b.GetComponent<Probe>();
+    a.SetActive(true);
+    pb.onDisable = [](Probe& self) { self.SetEnabled(true); };
+    journal.clear();
+    pb.SetEnabled(false);
+    EXPECT_TRUE(pb.IsEnabled());
+    EXPECT_EQ(journal, (Journal{"b.OnDisable", "b.OnEnable"}));
+}
+
 }  // namespace
 }  // namespace EngineTest

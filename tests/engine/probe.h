@@ -1,5 +1,5 @@
-// A component that writes every lifecycle callback into a shared journal, and the test
-// component types registered for the engine tests.
+// A component that writes every lifecycle callback into a shared journal (OnEnable and
+// OnDisable when asked), and the test component types registered for the engine tests.
 #pragma once
 
 #include <functional>
@@ -21,10 +21,21 @@ public:
     // Run from Update once, then cleared; lets a test act from inside the walk.
     std::function<void(Probe&)> onUpdate;
     std::function<void(Probe&)> onDestroy;
+    std::function<void(Probe&)> onEnable;
+    std::function<void(Probe&)> onDisable;
+    bool noteActivity = false;  // journal OnEnable and OnDisable too
     int calls = 0;
     std::string lastArg;
 
     void Awake() override { Note("Awake"); }
+    void OnEnable() override {
+        if (noteActivity) Note("OnEnable");
+        if (onEnable) onEnable(*this);
+    }
+    void OnDisable() override {
+        if (noteActivity) Note("OnDisable");
+        if (onDisable) onDisable(*this);
+    }
     void Start() override { Note("Start"); }
     void Update(float) override {
         Note("Update");
@@ -48,8 +59,10 @@ public:
     }
 
     void Note(const std::string& what) {
-        if (journal) journal->push_back(label + "." + what);
+        if (Journal* j = journal ? journal : sharedJournal) j->push_back(label + "." + what);
     }
+    // Where probes without a journal of their own write (those built from templates).
+    static inline Journal* sharedJournal = nullptr;
 };
 
 // Registers the test kinds once per process.
@@ -58,6 +71,7 @@ inline void RegisterTestTypes() {
         Engine::TypeRegistry::Instance()
             .Register<Probe>("Test.Probe")
             .Field("label", &Probe::label)
+            .Field("noteActivity", &Probe::noteActivity)
             .Method("Ping", &Probe::Ping)
             .Method("Say", &Probe::Say);
         return true;
