@@ -76,6 +76,41 @@ TEST_F(Animators, HideTriggerPlaysTheClipWhoseEventsCallByNameAndWhoseEndClosesT
     EXPECT_EQ(animator->CurrentStateName(), "Show");
 }
 
+TEST_F(Animators, HiddenByOtherCodeItStartsOverWhenShownKeepingItsFloats) {
+    Engine::SceneObject& panel = Panel(R"({"parameters": {"Mood": 0}, "states": [
+        {"name": "Show", "clip": {"tracks": [
+             {"path": "Window", "property": "scale", "keys": [[0, 0], [1, 1]]}]},
+         "transitions": [{"to": "Idle", "trigger": "Next"}]},
+        {"name": "Idle", "clip": {"length": 5}, "transitions": [{"to": "Show", "trigger": "Back"}]}]})");
+    auto* animator = panel.GetComponent<Engine::Animator>();
+    Engine::SceneObject& holder = world.Root().AddChild("Holder");
+    panel.SetParent(holder);
+    animator->SetTrigger("Next");
+    world.Step(0.5f);
+    ASSERT_EQ(animator->CurrentStateName(), "Idle");
+
+    // Hidden by its own flag or by an ancestor's, with a trigger and a float set meanwhile.
+    for (Engine::SceneObject* hidden : {&panel, &holder}) {
+        SCOPED_TRACE(hidden->Name());
+        animator->Play("Idle");
+        world.Step(0.5f);
+        hidden->SetActive(false);
+        animator->SetTrigger("Back");
+        animator->SetFloat("Mood", 2);
+        hidden->SetActive(true);
+        EXPECT_EQ(animator->CurrentStateName(), "Show");
+        EXPECT_FLOAT_EQ(animator->CurrentStateTime(), 0);
+        EXPECT_FALSE(animator->IsTriggerSet("Back"));
+        EXPECT_FLOAT_EQ(animator->GetFloat("Mood"), 2);
+        world.Step(0.25f);  // played from its first frame
+        EXPECT_FLOAT_EQ(panel.FindChild("Window")->Rect().LocalScale().x, 0.25f);
+    }
+    // A trigger set once it is shown again is kept for its next frame.
+    animator->SetTrigger("Next");
+    world.Step(0.1f);
+    EXPECT_EQ(animator->CurrentStateName(), "Idle");
+}
+
 TEST_F(Animators, TracksMoveChildrenByPath) {
     Engine::SceneObject& panel = Panel(R"({"states": [{"name": "Move", "clip": {"tracks": [
         {"path": "Window", "property": "position", "keys": [[0, [0, 0]], [1, [100, -50]]]},

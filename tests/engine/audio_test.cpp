@@ -58,6 +58,31 @@ TEST_F(Audio, SourcePlaysLoopsStopsAndOneShotsPlayOnTop) {
     EXPECT_TRUE(output.Playing().empty());
 }
 
+TEST_F(Audio, AHiddenOrDisabledSourceFallsSilentAndPlaysOnAwakeWhenBack) {
+    Engine::SceneObject& room = Load(R"({"name": "Room", "children": [{"name": "Speaker",
+        "components": [{"type": "Engine.AudioSource", "clip": "Sound/Music", "loop": true,
+                        "playOnAwake": true}]}]})");
+    auto* source = room.FindChild("Speaker")->GetComponent<Engine::AudioSource>();
+    const Engine::AudioClip* click = world.GetResources().LoadAudioClip("Sound/Click");
+    ASSERT_NE(click, nullptr);
+    source->PlayOneShot(*click);
+    room.SetActive(false);  // an ancestor hidden
+    EXPECT_TRUE(output.Playing().empty());
+    EXPECT_FALSE(source->IsPlaying());
+    room.SetActive(true);
+    EXPECT_EQ(output.Playing(), std::vector<std::string>{"Sound/Music"});
+
+    output.Clear();
+    source->SetEnabled(false);
+    source->SetEnabled(true);
+    source->playOnAwake = false;
+    source->SetEnabled(false);
+    source->SetEnabled(true);  // without playOnAwake it stays quiet
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"stop Sound/Music", "play Sound/Music loop",
+                                                 "stop Sound/Music"}));
+    EXPECT_TRUE(output.Playing().empty());
+}
+
 TEST_F(Audio, ASourceWithoutAClipPlaysNothing) {
     Engine::SceneObject& speaker = Load(R"({"name": "Speaker", "components": [
         {"type": "Engine.AudioSource", "clip": "Sound/Nothing", "playOnAwake": true}]})");
