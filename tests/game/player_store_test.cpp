@@ -109,6 +109,19 @@ TEST_F(PlayerStoreTest, StatusesChangeInPlace) {
     EXPECT_EQ(statuss[0].value, "3");
     EXPECT_EQ(statuss[1].key, "b");
     EXPECT_EQ(Player::LoadStatus("b"), "");
+
+    // A save written elsewhere may hold a key twice: every pair with the key changes.
+    Puzzle::Data::PlayerData twice;
+    for (const char* key : {"a", "b", "a"})
+        twice.statuss.emplace_back().key = key;
+    ASSERT_TRUE(Platform::File::WriteAtomic(SavePath(), Serializer::SerializeBinary(twice)));
+    Restart();
+    Player::SaveStatus("a", "x");
+    Restart();
+    ASSERT_EQ(Player::Progress().statuss.size(), 3u);
+    EXPECT_EQ(Player::Progress().statuss[0].value, "x");
+    EXPECT_EQ(Player::Progress().statuss[1].value, "");
+    EXPECT_EQ(Player::Progress().statuss[2].value, "x");
 }
 
 TEST_F(PlayerStoreTest, PieceListsSurviveAsStatusesAndAnythingElseGivesNone) {
