@@ -239,8 +239,8 @@ void Action::SetGlobal(const Args& args) {
 }
 
 void Action::UploadGlobal(const Args& args) {
-    Scene* scene = Game::ActiveScene();
-    Player::SetGlobal(args[0], scene ? scene->GetData(args[1]) : std::string());
+    // Without a level there is no variable to copy: the global keeps its value.
+    if (Scene* scene = Game::ActiveScene()) Player::SetGlobal(args[0], scene->GetData(args[1]));
 }
 
 void Action::DownloadGlobal(const Args& args) {

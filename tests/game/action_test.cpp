@@ -267,6 +267,8 @@ TEST_F(ActionTest, WithoutShellSoundOrSceneTheActionsDoNothing) {
     }
     EXPECT_TRUE(ui->calls.empty());
     EXPECT_TRUE(audioOut.Events().empty());
+    // "SetGlobal" needs no level; "UploadGlobal" without one has no variable to copy over it.
+    EXPECT_EQ(Puzzle::Player::GetGlobal("Level_1", "unset"), "true");
 }
 
 }  // namespace
