@@ -57,6 +57,17 @@ TEST(DropperTest, LeftAndBottomEdgesAreInsideRightAndTopAreNot) {
     }
 }
 
+TEST(DropperTest, DropperTurnedHalfRoundSpansNothing) {
+    // Its first corner lies up and right of its third: width and height are negative.
+    TestLevel level{{"turned", {}}};
+    Engine::SceneObject& target = level.Add("target", {500, 250}, {200, 100});
+    target.Rect().SetLocalRotation(180);
+    AddDropper(target, "turned");
+    level.Start();
+    level.scene->OnDrop({500, 250, 0});
+    EXPECT_EQ(level.Count(Ran("turned")), 0);
+}
+
 TEST(DropperTest, HiddenDropperIsSkippedDisabledOneStillTakesTheDrop) {
     TestLevel level{{"hidden", {}}, {"disabled", {}}};
     Engine::SceneObject& hidden = level.Add("hidden", {500, 500}, {200, 200});
