@@ -3,8 +3,11 @@
 #include "elements/element_types.h"
 #include "engine/registry.h"
 #include "engine/widgets.h"
+#include "loca/loca_types.h"
 #include "media/audio.h"
 #include "media/movie_helper.h"
+#include "puzzles/puzzle_types.h"
+#include "ui/ui_types.h"
 
 namespace Puzzle {
 
@@ -40,6 +43,9 @@ void RegisterGameTypes() {
         .Method("PlaySoundAt", &Util::MovieHelper::PlaySoundAt);
 
     Elements::RegisterElementTypes();
+    Puzzles::RegisterPuzzleTypes();
+    Loca::RegisterLocaTypes();
+    UI::RegisterUiTypes();
 }
 
 }  // namespace Puzzle

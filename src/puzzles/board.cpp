@@ -1,0 +1,10 @@
+#include "puzzles/puzzle_types.h"
+
+namespace Puzzle {
+namespace Puzzles {
+
+// Not built yet: the family's types are added here.
+void RegisterBoardTypes() {}
+
+}  // namespace Puzzles
+}  // namespace Puzzle
