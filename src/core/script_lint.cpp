@@ -8,6 +8,7 @@
 #include "core/element.h"
 #include "core/placeholders.h"
 #include "engine/registry.h"
+#include "engine/suggest.h"
 
 namespace Puzzle {
 namespace Core {
@@ -57,27 +58,14 @@ std::string Quote(std::string_view text) {
     return out;
 }
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
-
 template <class Entries>
 std::string UnknownName(std::string_view kind, std::string_view name, Entries entries) {
+    std::vector<std::string_view> names;
+    for (const auto& entry : entries)
+        names.push_back(entry.name);
+    const std::string nearest = Engine::NearestName(name, names);
     std::string message = "unknown " + std::string(kind) + " " + Quote(name);
-    for (const auto& entry : entries) {
-        if (SameIgnoringCase(entry.name, name)) {
-            message += " (did you mean " + Quote(entry.name) + "?)";
-            break;
-        }
-    }
+    if (!nearest.empty()) message += " (did you mean " + Quote(nearest) + "?)";
     return message;
 }
 

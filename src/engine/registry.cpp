@@ -2,14 +2,18 @@
 #include "engine/registry.h"
 
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
 #include "engine/scene_object.h"
+#include "engine/suggest.h"
 
 namespace Engine {
 
@@ -46,6 +50,21 @@ std::vector<const FieldInfo*> TypeInfo::AllFields() const {
         }
     }
     return out;
+}
+
+std::vector<std::string_view> FieldNames(const TypeInfo& type) {
+    std::vector<std::string_view> names;
+    for (const FieldInfo* field : type.AllFields())
+        names.push_back(field->name);
+    return names;
+}
+
+std::vector<std::string_view> TypeNames() {
+    std::vector<std::string_view> names;
+    for (const TypeInfo* type : TypeRegistry::Instance().All()) {
+        if (!type->IsRecord()) names.push_back(type->Name());
+    }
+    return names;
 }
 
 std::unique_ptr<Component> TypeInfo::Create() const {
@@ -413,7 +432,8 @@ bool ReadRecord(const json& v, void* record, std::type_index id, LoadContext& ct
         const FieldInfo* field = type->FindField(it.key());
         ctx.Push(it.key());
         if (!field) {
-            ctx.Fail("unknown field \"" + it.key() + "\" of " + type->Name());
+            ctx.Fail("unknown field \"" + it.key() + "\" of " + type->Name() +
+                     DidYouMean(it.key(), FieldNames(*type)));
             ctx.Pop();
             return false;
         }
@@ -443,6 +463,66 @@ bool ReadEnumName(const json& v, const std::vector<std::string>& names, std::siz
 std::string KindName(std::type_index id) {
     const TypeInfo* type = TypeRegistry::Instance().Find(id);
     return type ? type->Name() : std::string(id.name());
+}
+
+// ---- writers of the authored form ----
+
+std::string Describe(const std::string& v) {
+    return json(v).dump();
+}
+std::string Describe(bool v) {
+    return v ? "true" : "false";
+}
+std::string Describe(int v) {
+    return std::to_string(v);
+}
+std::string Describe(float v) {
+    if (!std::isfinite(v)) return "null";
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, v).ptr;  // shortest round trip
+    return std::string(text, end);
+}
+
+namespace {
+std::string List(std::initializer_list<float> values) {
+    std::string out = "[";
+    for (float v : values)
+        out += (out.size() > 1 ? ", " : "") + Describe(v);
+    return out + "]";
+}
+}  // namespace
+
+std::string Describe(const Vec2& v) {
+    return List({v.x, v.y});
+}
+std::string Describe(const Vec3& v) {
+    return List({v.x, v.y, v.z});
+}
+std::string Describe(const Color& v) {
+    return List({v.r, v.g, v.b, v.a});
+}
+
+std::string Describe(const MethodArg& v) {
+    return std::visit(
+        [](const auto& value) -> std::string {
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::monostate>)
+                return "null";
+            else
+                return Describe(value);
+        },
+        v);
+}
+
+std::string DescribeRecord(const void* record, std::type_index id) {
+    const TypeInfo* type = TypeRegistry::Instance().Find(id);
+    if (!type) return "null";
+    std::string out = "{";
+    for (const FieldInfo* field : type->AllFields()) {
+        if (!field->describe) continue;
+        out += (out.size() > 1 ? ", " : "") + json(field->name).dump() + ": " +
+               field->describe(record);
+    }
+    return out + "}";
 }
 
 }  // namespace Codec

@@ -51,6 +51,9 @@ struct FieldInfo {
     // Reads an authored JSON value into the field of target (a component or a record of
     // the owning type). On failure returns false after reporting through ctx.
     std::function<bool(void* target, const nlohmann::json& value, LoadContext& ctx)> load;
+    // The field's value in target as JSON text in the authored form ("0.5", "\"Linear\"",
+    // "[0, 1]"); references and handles without a path read as null. For documentation.
+    std::function<std::string(const void* target)> describe;
 };
 
 struct MethodInfo {
@@ -71,6 +74,10 @@ public:
     std::vector<const FieldInfo*> AllFields() const;
     // A new component of this type; null for abstract types and records.
     std::unique_ptr<Component> Create() const;
+    // A default-constructed instance to describe fields with (a component as Component*,
+    // a record as itself); null for abstract kinds.
+    std::shared_ptr<void> Sample() const { return sample ? sample() : nullptr; }
+    const std::vector<MethodInfo>& OwnMethods() const { return methods; }
 
 private:
     friend class TypeRegistry;
@@ -82,6 +89,7 @@ private:
     const TypeInfo* base = nullptr;
     bool isRecord = false;
     std::function<std::unique_ptr<Component>()> factory;
+    std::function<std::shared_ptr<void>()> sample;
     bool (*isInstance)(const Component&) = nullptr;
     int depth = 0;  // number of registered bases above, for TypeOf
     std::vector<FieldInfo> fields;
@@ -111,6 +119,10 @@ public:
 private:
     TypeInfo& info;
 };
+
+// The names of a type's fields and of every component type, for "did you mean" hints.
+std::vector<std::string_view> FieldNames(const TypeInfo& type);
+std::vector<std::string_view> TypeNames();
 
 class TypeRegistry {
 public:

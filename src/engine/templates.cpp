@@ -12,6 +12,7 @@
 
 #include "engine/log.h"
 #include "engine/registry.h"
+#include "engine/suggest.h"
 #include "engine/world.h"
 
 namespace Engine {
@@ -165,7 +166,8 @@ struct Templates::Builder {
             ctx.Push(it.key());
             const FieldInfo* field = type.FindField(it.key());
             if (!field) {
-                ctx.Fail("unknown field \"" + it.key() + "\" of " + type.Name());
+                ctx.Fail("unknown field \"" + it.key() + "\" of " + type.Name() +
+                         DidYouMean(it.key(), FieldNames(type)));
                 ctx.Pop();
                 return false;
             }
@@ -180,7 +182,7 @@ struct Templates::Builder {
         if (!Codec::ReadString(v, typeName, ctx)) return nullptr;
         const TypeInfo* type = TypeRegistry::Instance().Find(typeName);
         if (!type) {
-            ctx.Fail("unknown type \"" + typeName + "\"");
+            ctx.Fail("unknown type \"" + typeName + "\"" + DidYouMean(typeName, TypeNames()));
             return nullptr;
         }
         if (type->IsRecord()) {

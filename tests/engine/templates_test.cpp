@@ -225,9 +225,17 @@ TEST_F(TemplatesTest, ErrorsNameTheFileAndTheJsonPath) {
     AddTemplate("Prefab/Small", R"({"children": [{"name": "Inner"}]})");
     const BadTemplate cases[] = {
         {R"({"components": [{"type": "Test.Nope"}]})",
-         "bad.json: /components/0/type: unknown type \"Test.Nope\""},
+         "bad.json: /components/0/type: unknown type \"Test.Nope\" (did you mean \"Test.Probe\"?)"},
+        {R"({"components": [{"type": "Elsewhere.Widget"}]})",
+         "bad.json: /components/0/type: unknown type \"Elsewhere.Widget\""},
         {R"({"components": [{"type": "Test.Fields", "txet": "x"}]})",
-         "bad.json: /components/0/txet: unknown field \"txet\" of Test.Fields"},
+         "bad.json: /components/0/txet: unknown field \"txet\" of Test.Fields (did you mean "
+         "\"text\"?)"},
+        {R"({"components": [{"type": "Test.Fields", "Speeed": 1}]})",
+         "bad.json: /components/0/Speeed: unknown field \"Speeed\" of Test.Fields (did you mean "
+         "\"speed\"?)"},
+        {R"({"components": [{"type": "Test.Fields", "colour": "#fff"}]})",
+         "bad.json: /components/0/colour: unknown field \"colour\" of Test.Fields"},
         {R"({"children": [{}, {"components": [{"type": "Test.Fields", "count": "three"}]}]})",
          "bad.json: /children/1/components/0/count: expected an integer"},
         {R"({"components": [{"type": "Test.Fields", "count": 1.5}]})",
@@ -243,7 +251,8 @@ TEST_F(TemplatesTest, ErrorsNameTheFileAndTheJsonPath) {
         {R"({"components": [{"type": "Test.Fields", "numbers": [1, "x"]}]})",
          "bad.json: /components/0/numbers/1: expected an integer"},
         {R"({"components": [{"type": "Test.Fields", "rows": [{"data": [1]}, {"dat": [2]}]}]})",
-         "bad.json: /components/0/rows/1/dat: unknown field \"dat\" of Test.IntArray"},
+         "bad.json: /components/0/rows/1/dat: unknown field \"dat\" of Test.IntArray (did you "
+         "mean \"data\"?)"},
         {R"({"components": [{"type": "Test.Fields", "tint": "red"}]})",
          "bad.json: /components/0/tint: expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, "
          "a]"},
