@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -109,6 +110,17 @@ bool ReadEnumName(const nlohmann::json& v, const std::vector<std::string>& names
                   std::size_t& index, LoadContext& ctx);
 // The registered name of a component kind, or a readable stand-in.
 std::string KindName(std::type_index id);
+
+// Writers of the authored JSON form, for documentation.
+std::string Describe(const std::string& v);
+std::string Describe(bool v);
+std::string Describe(int v);
+std::string Describe(float v);
+std::string Describe(const Vec2& v);
+std::string Describe(const Vec3& v);
+std::string Describe(const Color& v);
+std::string Describe(const MethodArg& v);
+std::string DescribeRecord(const void* record, std::type_index id);
 }  // namespace Codec
 
 // FieldCodec<F>: Kind() names the kind for messages; Load reads a JSON value into a field.
@@ -121,6 +133,9 @@ struct FieldCodec {
     static bool Load(F& out, const nlohmann::json& v, LoadContext& ctx) {
         return Codec::ReadRecord(v, &out, std::type_index(typeid(F)), ctx);
     }
+    static std::string Describe(const F& v) {
+        return Codec::DescribeRecord(&v, std::type_index(typeid(F)));
+    }
 };
 
 template <class T, bool (*reader)(const nlohmann::json&, T&, LoadContext&)>
@@ -128,6 +143,7 @@ struct SimpleCodec {
     static bool Load(T& out, const nlohmann::json& v, LoadContext& ctx) {
         return reader(v, out, ctx);
     }
+    static std::string Describe(const T& v) { return Codec::Describe(v); }
 };
 template <>
 struct FieldCodec<std::string> : SimpleCodec<std::string, &Codec::ReadString> {
@@ -173,6 +189,7 @@ struct ResourceCodec {
         out = resourcePath.empty() ? nullptr : (ctx.*load)(resourcePath);
         return true;
     }
+    static std::string Describe(const Asset* v) { return v ? Codec::Describe(v->path) : "null"; }
 };
 template <>
 struct FieldCodec<const Sprite*> : ResourceCodec<Sprite, &LoadContext::LoadSprite> {
@@ -195,6 +212,7 @@ struct FieldCodec<const DataAsset*> : ResourceCodec<DataAsset, &LoadContext::Loa
 template <>
 struct FieldCodec<Ref<SceneObject>> {
     static std::string Kind() { return "object reference"; }
+    static std::string Describe(const Ref<SceneObject>&) { return "null"; }
     static bool Load(Ref<SceneObject>& out, const nlohmann::json& v, LoadContext& ctx) {
         out = nullptr;
         if (Codec::IsNull(v)) return true;
@@ -215,6 +233,7 @@ struct FieldCodec<Ref<SceneObject>> {
 template <class C>
 struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
     static std::string Kind() { return "reference to " + Codec::KindName(typeid(C)); }
+    static std::string Describe(const Ref<C>&) { return "null"; }
     static bool Load(Ref<C>& out, const nlohmann::json& v, LoadContext& ctx) {
         out = nullptr;
         if (Codec::IsNull(v)) return true;
@@ -236,6 +255,12 @@ struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
 template <class E>
 struct FieldCodec<std::vector<E>> {
     static std::string Kind() { return "array of " + FieldCodec<E>::Kind(); }
+    static std::string Describe(const std::vector<E>& v) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < v.size(); ++i)
+            out += (i ? ", " : "") + FieldCodec<E>::Describe(v[i]);
+        return out + "]";
+    }
     static bool Load(std::vector<E>& out, const nlohmann::json& v, LoadContext& ctx) {
         std::size_t size = 0;
         if (!Codec::ArraySize(v, size, ctx)) return false;
@@ -302,6 +327,9 @@ TypeBuilder<T>& TypeBuilder<T>::Field(std::string name, F T::*member) {
     field.load = [member](void* target, const nlohmann::json& value, LoadContext& ctx) {
         return FieldCodec<F>::Load(Detail::Target<T>(target)->*member, value, ctx);
     };
+    field.describe = [member](const void* target) {
+        return FieldCodec<F>::Describe(Detail::Target<T>(const_cast<void*>(target))->*member);
+    };
     info.fields.push_back(std::move(field));
     return *this;
 }
@@ -327,6 +355,13 @@ TypeBuilder<T>& TypeBuilder<T>::EnumField(std::string name, E T::*member,
         if (!Codec::ReadEnumName(value, labels, index, ctx)) return false;
         Detail::Target<T>(target)->*member = values[index];
         return true;
+    };
+    field.describe = [member, labels, values](const void* target) {
+        const E current = Detail::Target<T>(const_cast<void*>(target))->*member;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (values[i] == current) return Codec::Describe(labels[i]);
+        }
+        return std::string("null");
     };
     info.fields.push_back(std::move(field));
     return *this;
@@ -364,6 +399,10 @@ TypeBuilder<T> TypeRegistry::Register(std::string qualifiedName) {
     TypeInfo& info = Add(std::move(qualifiedName), std::type_index(typeid(T)));
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info.factory = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        info.sample = [] {
+            std::shared_ptr<Component> c = std::make_shared<T>();
+            return std::static_pointer_cast<void>(c);
+        };
     }
     info.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     return TypeBuilder<T>(info);
@@ -374,6 +413,9 @@ TypeBuilder<R> TypeRegistry::RegisterRecord(std::string qualifiedName) {
     static_assert(!std::is_base_of_v<Component, R>, "RegisterRecord is for plain records");
     TypeInfo& info = Add(std::move(qualifiedName), std::type_index(typeid(R)));
     info.isRecord = true;
+    if constexpr (std::is_default_constructible_v<R>) {
+        info.sample = [] { return std::static_pointer_cast<void>(std::make_shared<R>()); };
+    }
     return TypeBuilder<R>(info);
 }
 

@@ -219,7 +219,9 @@ TEST_F(OrdtoolTest, DumpThenBuildGivesBackTheSameBytes) {
         ASSERT_EQ(dump.exit, 0) << f.name << dump.err;
         EXPECT_EQ(dump.err, "") << f.name;
         WriteText("dump.json", dump.out);
-        const ToolRun build = Run({"build", Path("dump.json"), "-o", Path("again")});
+        // Odd names on purpose: the round trip holds for any record, known vocabulary or not.
+        const ToolRun build =
+            Run({"build", Path("dump.json"), "-o", Path("again"), "--allow-unknown"});
         ASSERT_EQ(build.exit, 0) << f.name << build.err;
         EXPECT_EQ(ToHex(ReadBytes("again")), ToHex(f.bytes)) << f.name;
     }
@@ -261,4 +263,45 @@ TEST_F(OrdtoolTest, LevelScriptsLoadFromOrdFilesAndFromJson) {
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[1],
               Path("broken.json") + ": execs[0].nam: unknown key; expected one of: name execs");
+}
+
+TEST_F(OrdtoolTest, BuildRefusesUnknownActionsAndConditionsUnlessAllowed) {
+    WriteText("level.json", R"({"type": "scene_data",
+      "conditions": [{"name": "ready", "conditions": [{"name": "HasItme", "args": ["key"]}]}],
+      "execs": [{"name": "init", "execs": [{"cmds": [
+        {"name": "SetVisibel", "args": ["Door", "true"]}]}]}]})");
+    const ToolRun refused = Run({"build", Path("level.json"), "-o", Path("level.ord")});
+    EXPECT_EQ(refused.exit, 2);
+    EXPECT_FALSE(std::filesystem::exists(Path("level.ord")));
+    EXPECT_NE(refused.err.find("unknown action \"SetVisibel\" (did you mean \"SetVisible\"?)"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("unknown condition \"HasItme\" (did you mean \"HasItem\"?)"),
+              std::string::npos)
+        << refused.err;
+
+    const ToolRun allowed =
+        Run({"build", Path("level.json"), "-o", Path("level.ord"), "--allow-unknown"});
+    EXPECT_EQ(allowed.exit, 0) << allowed.err;
+    EXPECT_TRUE(std::filesystem::exists(Path("level.ord")));
+}
+
+TEST_F(OrdtoolTest, TypesListsFieldsWithKindsAndDefaultsAndMethods) {
+    const ToolRun run = Run({"types", "--json"});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    const Json types = Json::parse(run.out);
+    const Json* clicker = nullptr;
+    for (const Json& t : types) {
+        if (t["name"] == "Puzzle.Elements.Clicker") clicker = &t;
+    }
+    ASSERT_NE(clicker, nullptr);
+    bool sawClickAction = false;
+    for (const Json& f : (*clicker)["fields"]) {
+        if (f["name"] != "clickAction") continue;
+        sawClickAction = true;
+        EXPECT_EQ(f["kind"], "string");
+        EXPECT_EQ(f["default"], "");
+    }
+    EXPECT_TRUE(sawClickAction);
+    EXPECT_EQ(Run({"types", "--yaml"}).exit, 2);
 }

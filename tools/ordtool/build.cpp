@@ -1,7 +1,10 @@
-// ordtool build FILE.json -o OUT [--define TEXT]: a record file from its JSON form.
+// ordtool build FILE.json -o OUT [--define TEXT] [--allow-unknown]: a record file from its
+// JSON form. A level script naming an action or condition the game does not know is refused
+// unless --allow-unknown: it would only fail when the level is played.
 #include <optional>
 #include <string>
 
+#include "core/script_lint.h"
 #include "ordtool/commands.h"
 #include "ordtool/json_form.h"
 #include "platform/file.h"
@@ -10,9 +13,12 @@ namespace OrdTool {
 
 int RunBuild(const Args& args) {
     std::optional<std::string> input, output, define;
+    bool allowUnknown = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "-o" || a == "--define") {
+        if (a == "--allow-unknown") {
+            allowUnknown = true;
+        } else if (a == "-o" || a == "--define") {
             if (i + 1 == args.size()) {
                 PrintError("build: " + a + " needs a value");
                 return kExitUsage;
@@ -26,7 +32,8 @@ int RunBuild(const Args& args) {
         }
     }
     if (!input || !output) {
-        PrintError("build: usage: ordtool build FILE.json -o OUT [--define TEXT]");
+        PrintError(
+            "build: usage: ordtool build FILE.json -o OUT [--define TEXT] [--allow-unknown]");
         return kExitUsage;
     }
     std::string why;
@@ -51,6 +58,14 @@ int RunBuild(const Args& args) {
             errors.push_back({"", "--define text is longer than 65535 bytes"});
         } else {
             document->define = *define;  // the command line wins over the document
+        }
+    }
+    if (document && !allowUnknown) {
+        if (const auto* scene = std::get_if<Puzzle::Data::SceneData>(&document->record)) {
+            for (const Puzzle::Core::LintIssue& issue : Puzzle::Core::LintScript(*scene, nullptr)) {
+                if (!issue.warning && issue.message.starts_with("unknown "))
+                    errors.push_back({issue.where, issue.message + " (--allow-unknown builds it)"});
+            }
         }
     }
     if (!errors.empty()) {

@@ -1,4 +1,5 @@
-// ordtool: dump record files as JSON, build them from JSON, lint level scripts.
+// ordtool: dump record files as JSON, build them from JSON, lint level scripts, list the
+// component types.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,8 +17,9 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"dump", OrdTool::RunDump, "ordtool dump FILE [--as scene|loca|player|settings]"},
-    {"build", OrdTool::RunBuild, "ordtool build FILE.json -o OUT [--define TEXT]"},
+    {"build", OrdTool::RunBuild, "ordtool build FILE.json -o OUT [--define TEXT] [--allow-unknown]"},
     {"lint", OrdTool::RunLint, "ordtool lint SCRIPT [--template TEMPLATE]"},
+    {"types", OrdTool::RunTypes, "ordtool types [--json | --markdown]"},
 };
 
 void PrintUsage(std::FILE* to) {
