@@ -17,7 +17,8 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"dump", OrdTool::RunDump, "ordtool dump FILE [--as scene|loca|player|settings]"},
-    {"build", OrdTool::RunBuild, "ordtool build FILE.json -o OUT [--define TEXT] [--allow-unknown]"},
+    {"build", OrdTool::RunBuild,
+     "ordtool build FILE.json -o OUT [--define TEXT] [--allow-unknown]"},
     {"lint", OrdTool::RunLint, "ordtool lint SCRIPT [--template TEMPLATE]"},
     {"types", OrdTool::RunTypes, "ordtool types [--json | --markdown]"},
 };
