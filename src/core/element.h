@@ -45,6 +45,8 @@ namespace Elements {
 // One cell of a puzzler; its value is the cell's state as the puzzle defines it.
 class Cell : public Core::Element, public Engine::IPointerClickHandler {
 public:
+    int value = 0;  // authored: the cell's state at the start, as its puzzle reads it
+
     int Value() const { return value; }
     void SetValue(int v) { value = v; }
     // Sets the sprite of the image on the cell's own object, if there is one.
@@ -57,9 +59,6 @@ public:
 
 protected:
     Engine::Ref<Core::Puzzler> puzzler;
-
-private:
-    int value = 0;
 };
 
 }  // namespace Elements

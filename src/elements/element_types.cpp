@@ -54,7 +54,9 @@ void RegisterElementTypes() {
             .Method("SetEnable", &Core::Puzzler::SetEnable);
     }
     if (Missing("Puzzle.Elements.Cell")) {
-        registry.Register<Cell>("Puzzle.Elements.Cell").Base<Core::Element>();
+        registry.Register<Cell>("Puzzle.Elements.Cell")
+            .Base<Core::Element>()
+            .Field("value", &Cell::value);
     }
     if (Missing("Puzzle.Elements.Dropper")) {
         registry.Register<Dropper>("Puzzle.Elements.Dropper")

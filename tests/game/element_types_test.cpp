@@ -34,7 +34,7 @@ TEST(ElementTypesTest, EveryKindRegistersOnceWithItsFieldsAndMethods) {
     const Row rows[] = {
         {"Puzzle.Core.Element", {"elementName"}, {"SetEnable"}},
         {"Puzzle.Core.Puzzler", {"puzzlerName"}, {"SetEnable"}},
-        {"Puzzle.Elements.Cell", {"elementName"}, {"SetEnable"}},
+        {"Puzzle.Elements.Cell", {"elementName", "value"}, {"SetEnable"}},
         {"Puzzle.Elements.Dropper", {"elementName"}, {"SetEnable", "OnDrop"}},
         {"Puzzle.Elements.Clicker", {"elementName", "downAction", "upAction", "clickAction"}, {}},
         {"Puzzle.Elements.Mover",
@@ -71,7 +71,7 @@ constexpr const char* kTemplate = R"({
     {"name": "piece",
      "components": [
        {"type": "Puzzle.Elements.Dragable", "direction": "Vertical", "easing": "EaseInBounce"},
-       {"type": "Puzzle.Elements.Cell"}]},
+       {"type": "Puzzle.Elements.Cell", "value": 3}]},
     {"name": "door",
      "components": [
        {"type": "Engine.Image"},
@@ -102,6 +102,7 @@ TEST(ElementTypesTest, TemplatesSetAuthoredFieldsWithEnumsByName) {
     ASSERT_NE(dragable, nullptr);
     EXPECT_EQ(dragable->direction, Puzzle::Elements::Dragable::Direction::Vertical);
     EXPECT_EQ(dragable->easing, Util::Easing::Ease::EaseInBounce);
+    EXPECT_EQ(room->FindChild("piece")->GetComponent<Puzzle::Elements::Cell>()->Value(), 3);
 
     auto* clicker = room->FindChild("door")->GetComponent<Puzzle::Elements::Clicker>();
     ASSERT_NE(clicker, nullptr);
