@@ -69,6 +69,10 @@ void Scene::Awake() {
                              "Level script \"" + configAsset->path +
                                  "\" is cut short or damaged; it runs as far as it was read.");
     }
+    if (config) {
+        execIndex = MakeIndex(config->execs);
+        conditionIndex = MakeIndex(config->conditions);
+    }
 }
 
 void Scene::Start() {
@@ -113,13 +117,7 @@ void Scene::Run(const std::string& name) {
     }
     std::string filled;
     const std::string_view wanted = FillInto(name, filled) ? std::string_view(filled) : name;
-    const Data::ExecGroup* group = nullptr;
-    for (const Data::ExecGroup& candidate : config->execs) {
-        if (NameMatches(candidate.name, wanted)) {
-            group = &candidate;
-            break;
-        }
-    }
+    const Data::ExecGroup* group = Find(config->execs, execIndex, wanted);
     if (!group) {
         LogNotFound("Action [", name, "] not found.");
         return;
@@ -196,9 +194,9 @@ void Scene::SetIndex(int i) {
 bool Scene::Check(const std::string& name) {
     if (name.empty()) return true;
     if (!config) return false;
-    for (const Data::ConditionGroup& group : config->conditions) {
-        // Only the stored name is filled; the asked name is compared as given.
-        if (!NameMatches(group.name, name)) continue;
+    // Only the stored name is filled; the asked name is compared as given.
+    if (const Data::ConditionGroup* found = Find(config->conditions, conditionIndex, name)) {
+        const Data::ConditionGroup& group = *found;
         bool result;
         if (!group.orFlag) {
             result = true;
@@ -278,6 +276,36 @@ const std::string* Scene::Lookup(std::string_view key) const {
     if (indexSlot && key.size() == 1 && key[0] == 'i') return indexSlot;
     const auto it = env.find(key);
     return it == env.end() ? nullptr : &it->second;
+}
+
+template <class Groups>
+Scene::NameIndex Scene::MakeIndex(const Groups& groups) {
+    // A name holding no placeholder is never changed by filling, so it can be compared as
+    // it stands; one holding a placeholder is filled anew at every lookup.
+    NameIndex index;
+    index.plain.reserve(groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (HasPlaceholder(groups[i].name)) {
+            index.placeholders.push_back(i);
+        } else {
+            index.plain.try_emplace(groups[i].name, i);
+        }
+    }
+    return index;
+}
+
+template <class Groups>
+const typename Groups::value_type* Scene::Find(const Groups& groups, const NameIndex& index,
+                                               std::string_view wanted) const {
+    const auto it = index.plain.find(wanted);
+    const std::size_t plain = it == index.plain.end() ? groups.size() : it->second;
+    // A name with a placeholder that stands before the plain match and fills to the same
+    // text comes first.
+    for (const std::size_t i : index.placeholders) {
+        if (i >= plain) break;
+        if (NameMatches(groups[i].name, wanted)) return &groups[i];
+    }
+    return plain < groups.size() ? &groups[plain] : nullptr;
 }
 
 bool Scene::NameMatches(const std::string& stored, std::string_view wanted) const {

@@ -86,6 +86,17 @@ private:
     bool FillBySearch(std::string_view text, std::string& out) const;
     // Whether the stored name, filled, equals wanted.
     bool NameMatches(const std::string& stored, std::string_view wanted) const;
+    // Group lookup by name: plain names from a map, the few names holding a placeholder
+    // filled and compared in authored order; the first group of a name wins.
+    struct NameIndex {
+        StringMap<std::size_t> plain;           // first position of each plain name
+        std::vector<std::size_t> placeholders;  // positions of names holding one, ascending
+    };
+    template <class Groups>
+    static NameIndex MakeIndex(const Groups& groups);
+    template <class Groups>
+    const typename Groups::value_type* Find(const Groups& groups, const NameIndex& index,
+                                            std::string_view wanted) const;
     void SetIndex(int i);
     const std::string* Lookup(std::string_view key) const;  // a variable, or null
     // FilterArgs into a buffer whose strings keep their storage.
@@ -96,6 +107,8 @@ private:
     StringMap<Engine::Ref<Element>> elements;
     StringMap<Engine::Ref<Puzzler>> puzzlers;
     std::optional<Data::SceneData> config;
+    NameIndex execIndex;
+    NameIndex conditionIndex;
     float elapse = 0;
     Engine::Vec3 lastClickPosition;
     Engine::Ref<Engine::SceneObject> clickedObject;

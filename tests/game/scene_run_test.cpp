@@ -58,6 +58,58 @@ TEST_F(RunTest, FirstGroupOfANameRunsBothSidesFilled) {
     EXPECT_EQ(log.Lines(), (Strings{"Action [open{{m}}] not found."}));
 }
 
+TEST_F(RunTest, GroupNamesWithPlaceholdersKeepTheirPlaceAmongPlainOnes) {
+    // Which group of a name runs depends on where it was authored, whether its name is plain
+    // or filled, and on the variables at the time of the run.
+    SceneData data;
+    data.execs = {Group("init", {Cmd("SetData", {"n", "1"}), Cmd("SetData", {"k", "b"})}),
+                  Group("door2", {Cmd("SetData", {"hit", "plain before"})}),
+                  Group("door{{n}}", {Cmd("SetData", {"hit", "filled first"})}),
+                  Group("door1", {Cmd("SetData", {"hit", "plain second"})}),
+                  Group("door{{n}}", {Cmd("SetData", {"hit", "filled again"})}),
+                  Group("{{k}}{{k}}", {Cmd("SetData", {"hit", "two tokens"})}),
+                  Group("a{b", {Cmd("SetData", {"hit", "lone brace"})}),
+                  Group("bb", {Cmd("SetData", {"hit", "plain bb"})})};
+    data.conditions = {Conditions("open{{n}}", {Is("GetData", {"n", "1"})}),
+                       Conditions("open1", {}, false, true), Conditions("open2", {})};
+    Begin(data);
+    struct Case {
+        const char* n;
+        const char* k;
+        const char* run;
+        const char* hit;  // empty: not found
+    };
+    const Case cases[] = {
+        {"1", "b", "door1", "filled first"},
+        {"2", "b", "door2", "plain before"},
+        {"3", "b", "door3", "filled first"},
+        {"1", "b", "door{{n}}", "filled first"},
+        {"9", "b", "door{{n}}", "filled first"},
+        {"1", "b", "bb", "two tokens"},
+        {"1", "c", "bb", "plain bb"},
+        {"1", "c", "cc", "two tokens"},
+        {"1", "b", "a{b", "lone brace"},
+        {"1", "b", "door{{m}}", ""},
+        {"x}}", "b", "doorx}}", "filled first"},
+    };
+    for (const Case& c : cases) {
+        scene->SetData("n", c.n);
+        scene->SetData("k", c.k);
+        scene->SetData("hit", "");
+        scene->Run(c.run);
+        EXPECT_EQ(Var("hit"), c.hit) << c.run << " with n=" << c.n << ", k=" << c.k;
+    }
+
+    // Condition groups are found the same way; the asked name is not filled.
+    scene->SetData("n", "1");
+    EXPECT_TRUE(scene->Check("open1"));  // the filled one, before the plain one
+    EXPECT_TRUE(scene->Check("open2"));  // the filled one gives open1; the plain one matches
+    EXPECT_FALSE(scene->Check("open{{n}}"));
+    scene->SetData("n", "2");
+    EXPECT_FALSE(scene->Check("open2"));  // now the filled one matches; its condition fails
+    EXPECT_FALSE(scene->Check("open1"));  // the plain one, negated
+}
+
 TEST_F(RunTest, UnknownActionLogsAndTheGroupGoesOn) {
     SceneData data;
     data.execs = {Group("init", {Cmd("setData", {"a", "1"}), Cmd("SetData", {"b", "2"})})};
