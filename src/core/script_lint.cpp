@@ -7,6 +7,7 @@
 #include "core/condition.h"
 #include "core/element.h"
 #include "core/placeholders.h"
+#include "engine/json_parse.h"
 #include "engine/registry.h"
 #include "engine/suggest.h"
 
@@ -160,7 +161,7 @@ public:
             std::optional<std::string> text;
             // A template that includes itself would never end.
             if (depth < 32 && loader) text = loader(nestedPath);
-            if (text) nestedRoot = Json::parse(*text, nullptr, false);
+            if (text) nestedRoot = Engine::JsonText::Parse(*text, nullptr).value_or(Json());
             if (!text || !nestedRoot.is_object()) {
                 out.complete = false;
                 out.notes.push_back({path + "/template",
@@ -274,9 +275,13 @@ private:
 std::optional<LintTemplate> ReadLintTemplate(std::string_view json, std::string_view label,
                                              const NestedTemplateLoader& loadNested,
                                              std::string* error) {
-    const Json root = Json::parse(json, nullptr, false);
+    std::string why;
+    const Json root = Engine::JsonText::Parse(json, &why).value_or(Json());
     if (!root.is_object()) {
-        if (error) *error = std::string(label) + ": not a template (expected a JSON object)";
+        if (error) {
+            *error = std::string(label) + ": not a template (" +
+                     (why.empty() ? "expected a JSON object" : "not valid JSON: " + why) + ")";
+        }
         return std::nullopt;
     }
     LintTemplate level;

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_parse.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
 #include "engine/widgets.h"
@@ -403,12 +404,14 @@ const AnimatorController& CachedController(const DataAsset& asset) {
     if (it != cache.end()) return *it->second;
 
     auto parsed = std::make_unique<AnimatorController>();
-    const json root = json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        Log::Error("animation", asset.path + ": the animation controller is not valid JSON.");
+    std::string why;
+    const std::optional<json> root = JsonText::Parse(text, &why);
+    if (!root) {
+        Log::Error("animation",
+                   asset.path + ": the animation controller is not valid JSON (" + why + ").");
     } else {
         ControllerParser parser(*parsed);
-        parsed->ok = parser.Parse(root);
+        parsed->ok = parser.Parse(*root);
         if (!parsed->ok) {
             Log::Error("animation", asset.path + ": " +
                                         (parser.error.path.empty() ? "/" : parser.error.path) +

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_parse.h"
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/suggest.h"
@@ -89,7 +90,11 @@ struct Template::Node {
 
 // Parsing and building, with access to the world's and the objects' insides.
 struct Templates::Builder {
+    // Deeper object trees are refused rather than built recursively into a stack overflow.
+    static constexpr int kMaxObjectDepth = 256;
+
     Templates& owner;
+    int depth = 0;  // objects being built, outermost first
 
     // ---- parsing ----
 
@@ -379,6 +384,19 @@ struct Templates::Builder {
     // Builds a node (and its subtree) whose parent is parent; the caller attaches it.
     std::unique_ptr<SceneObject> Build(const Template::Node& node, SceneObject& parent,
                                        LoadContext& ctx) {
+        if (depth >= kMaxObjectDepth) {
+            ctx.SetPath(node.jsonPath);
+            ctx.Fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+            return nullptr;
+        }
+        ++depth;
+        std::unique_ptr<SceneObject> object = BuildObject(node, parent, ctx);
+        --depth;
+        return object;
+    }
+
+    std::unique_ptr<SceneObject> BuildObject(const Template::Node& node, SceneObject& parent,
+                                             LoadContext& ctx) {
         std::unique_ptr<SceneObject> object;
         if (!node.templatePath.empty()) {
             object = BuildNested(node, parent, ctx);
@@ -496,6 +514,10 @@ const Template* Templates::Load(std::string_view path, std::string* error) {
             return nullptr;
         }
     }
+    if (loading.size() >= kMaxNesting) {
+        err = file + ": templates nested deeper than " + std::to_string(kMaxNesting) + " levels";
+        return nullptr;
+    }
     std::string text;
     if (const DataAsset* added = world.resources.CachedData(file)) {
         text = std::string(added->Text());
@@ -523,11 +545,10 @@ std::unique_ptr<Template> Templates::Parse(std::string_view text, std::string_vi
                                            std::string* error) {
     std::string scratch;
     std::string& err = error ? *error : scratch;
-    json document;
-    try {
-        document = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        err = std::string(label) + ": /: not valid JSON (at byte " + std::to_string(e.byte) + ")";
+    std::string why;
+    const std::optional<json> document = JsonText::Parse(text, &why);
+    if (!document) {
+        err = std::string(label) + ": /: not valid JSON (" + why + ")";
         return nullptr;
     }
     std::unique_ptr<Template> t(new Template());
@@ -536,7 +557,7 @@ std::unique_ptr<Template> Templates::Parse(std::string_view text, std::string_vi
     t->root = std::make_unique<Template::Node>();
     Builder builder{*this};
     LoadContext ctx(t->file, &world.resources);
-    if (!builder.ParseNode(document, *t->root, ctx)) {
+    if (!builder.ParseNode(*document, *t->root, ctx)) {
         err = ctx.Error();
         return nullptr;
     }

@@ -58,6 +58,7 @@ public:
 
 private:
     struct Builder;
+    static constexpr std::size_t kMaxNesting = 64;  // templates inside templates
     World& world;
     std::unordered_map<std::string, std::unique_ptr<Template>> cache;
     std::vector<std::string> loading;  // the nesting being loaded, to refuse cycles

@@ -219,7 +219,10 @@ TEST_F(Animators, ABadControllerIsOneLineNamingTheAssetAndPathAndPlaysNothing) {
          "Anim/Panel: /states/0/clip/tracks/0/keys/0/1: expected [x, y]"},
         {R"({"states": [{"name": "A", "clip": {"evnts": []}}]})",
          "Anim/Panel: /states/0/clip/evnts: unknown key"},
-        {R"({"states": [)", "Anim/Panel: the animation controller is not valid JSON."},
+        {R"({"states": [)",
+         "Anim/Panel: the animation controller is not valid JSON (line 1, column 13: syntax "
+         "error while parsing value - unexpected end of input; expected '[', '{', or a "
+         "literal)."},
         {R"({"states": []})", "Anim/Panel: /states: expected an array of at least one state"},
     };
     for (const Case& c : cases) {

@@ -216,7 +216,7 @@ TEST_F(TemplatesTest, MissingSpriteIsNullWithALogLineNotAnError) {
 }
 
 struct BadTemplate {
-    const char* json;
+    std::string json;
     const char* error;
 };
 
@@ -279,7 +279,13 @@ TEST_F(TemplatesTest, ErrorsNameTheFileAndTheJsonPath) {
          "bad.json: /overrides/0/component: object \"Inner\" has no Test.Probe"},
         {R"({"overrides": []})",
          "bad.json: /overrides: overrides apply to a nested \"template\" only"},
-        {R"({"name": "x",})", "bad.json: /: not valid JSON (at byte 14)"},
+        {R"({"name": "x",})",
+         "bad.json: /: not valid JSON (line 1, column 14: syntax error while parsing object key "
+         "- unexpected '}'; expected string literal)"},
+        {"{\"rect\": {\"z\":\n 1e400}}",
+         "bad.json: /: not valid JSON (line 2, column 2: number overflow parsing '1e400')"},
+        {std::string(300, '[') + std::string(300, ']'),
+         "bad.json: /: not valid JSON (line 1, column 257: nested deeper than 256 levels)"},
         {R"([1, 2])", "bad.json: /: expected an object"},
     };
     for (const BadTemplate& c : cases) {
@@ -290,6 +296,48 @@ TEST_F(TemplatesTest, ErrorsNameTheFileAndTheJsonPath) {
         EXPECT_EQ(log.Lines()[0], c.error);
     }
     // Nothing half-built is left behind.
+    EXPECT_EQ(world->Root().ChildCount(), 0u);
+}
+
+// Nesting deep enough to overflow the stack is refused with a message, whether it is one
+// file's children or a chain of templates each including the next.
+TEST_F(TemplatesTest, DeepNestingIsRefusedNotACrash) {
+    std::string children;
+    for (int i = 0; i < 20000; ++i)
+        children += R"({"children": [)";
+    for (int i = 0; i < 20000; ++i)
+        children += "]}";
+    const int chain = 200;
+    for (int i = 0; i < chain; ++i) {
+        AddTemplate("Prefab/Chain" + std::to_string(i),
+                    i + 1 == chain
+                        ? std::string("{}")
+                        : R"({"template": "Prefab/Chain)" + std::to_string(i + 1) + "\"}");
+    }
+    // Five objects deep in each file: sixty files go past the object depth limit before
+    // the limit on files.
+    AddTemplate("Prefab/Tall60", "{}");
+    for (int i = 59; i >= 0; --i) {
+        std::string tall = R"({"template": "Prefab/Tall)" + std::to_string(i + 1) + "\"}";
+        for (int level = 0; level < 4; ++level)
+            tall = R"({"children": [)" + tall + "]}";
+        AddTemplate("Prefab/Tall" + std::to_string(i), tall);
+    }
+    struct Case {
+        std::string json, error;
+    };
+    const Case cases[] = {
+        {children, "nested deeper than 256 levels"},
+        {R"({"template": "Prefab/Chain0"})", "templates nested deeper than 64 levels"},
+        {R"({"template": "Prefab/Tall0"})", "objects nested deeper than 256 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        Engine::LogCapture log;
+        EXPECT_EQ(world->InstantiateJson(c.json, world->Root(), "deep.json"), nullptr);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_NE(log.Lines()[0].find(c.error), std::string::npos) << log.Lines()[0].substr(0, 300);
+    }
     EXPECT_EQ(world->Root().ChildCount(), 0u);
 }
 

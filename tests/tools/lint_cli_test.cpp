@@ -96,4 +96,31 @@ TEST_F(LintCliTest, UnreadableInputAndUsageErrors) {
     EXPECT_EQ(Run({"lint", Path("level.json"), "--fast"}).exit, 2);
 }
 
+// A number past a double and nesting deep enough to overflow a recursive walk are errors
+// with a place, for build and for lint (as the script and as the template), not a crash.
+TEST_F(LintCliTest, HugeNumbersAndDeepNestingAreLocatedErrors) {
+    const std::string deep = "{\"type\": \"scene_data\", \"x\":\n" + std::string(100000, '[');
+    const struct {
+        std::string text, where;
+    } cases[] = {
+        {"{\"type\": \"scene_data\",\n \"execs\": [{\"name\": 1e400}]}",
+         "line 2, column 21: number overflow parsing '1e400'"},
+        {deep, "line 2, column 256: nested deeper than 256 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        WriteText("bad.json", c.text);
+        ToolRun run = Run({"build", Path("bad.json"), "-o", Path("out.bin")});
+        EXPECT_EQ(run.exit, 2);
+        EXPECT_EQ(run.err, "ordtool: " + Path("bad.json") + ": not valid JSON: " + c.where + "\n");
+        run = Run({"lint", Path("bad.json")});
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_NE(run.out.find(c.where), std::string::npos) << run.out;
+        WriteText("level.json", kCleanScript);
+        run = Run({"lint", Path("level.json"), "--template", Path("bad.json")});
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_NE((run.out + run.err).find(c.where), std::string::npos) << run.out << run.err;
+    }
+}
+
 }  // namespace

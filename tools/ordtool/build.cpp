@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/script_lint.h"
+#include "engine/json_parse.h"
 #include "ordtool/commands.h"
 #include "ordtool/json_form.h"
 #include "platform/file.h"
@@ -42,15 +43,15 @@ int RunBuild(const Args& args) {
         PrintError(*input + ": " + why);
         return kExitBadData;
     }
-    Json json;
-    try {
-        json = Json::parse(bytes->begin(), bytes->end());
-    } catch (const Json::parse_error& e) {
-        PrintError(*input + ": not valid JSON: " + e.what());
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    std::string bad;
+    const std::optional<Json> json = Engine::JsonText::Parse<Json>(text, &bad);
+    if (!json) {
+        PrintError(*input + ": not valid JSON: " + bad);
         return kExitUsage;
     }
     std::vector<JsonError> errors;
-    auto document = FromJson(json, errors);
+    auto document = FromJson(*json, errors);
     if (document && define) {
         if (!IsOrdFileType(document->Type())) {
             errors.push_back({"", "--define is only for ord files (scene_data, loca)"});

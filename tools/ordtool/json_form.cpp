@@ -13,6 +13,7 @@
 #include <limits>
 #include <tuple>
 
+#include "engine/json_parse.h"
 #include "records/serializer.h"
 
 namespace OrdTool {
@@ -509,15 +510,15 @@ std::optional<Puzzle::Data::SceneData> LoadLevelScript(const std::string& path,
         }
         return scene;
     }
-    Json json;
-    try {
-        json = Json::parse(bytes->begin(), bytes->end());
-    } catch (const Json::parse_error& e) {
-        problems.push_back(path + ": neither an ord file nor valid JSON: " + e.what());
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    std::string bad;
+    const std::optional<Json> json = Engine::JsonText::Parse<Json>(text, &bad);
+    if (!json) {
+        problems.push_back(path + ": neither an ord file nor valid JSON: " + bad);
         return std::nullopt;
     }
     std::vector<JsonError> errors;
-    auto document = FromJson(json, errors);
+    auto document = FromJson(*json, errors);
     for (const JsonError& e : errors)
         problems.push_back(path + ": " + e.ToString());
     if (!document) return std::nullopt;
