@@ -9,8 +9,11 @@
 #include "elements/dragable.h"
 #include "elements/dropper.h"
 #include "elements/easing.h"
+#include "elements/knob.h"
 #include "elements/mover.h"
 #include "elements/rotator.h"
+#include "elements/stepper.h"
+#include "elements/stepper_mover.h"
 #include "engine/registry.h"
 #include "engine/widgets.h"
 #include "ui/toggle_button.h"
@@ -93,6 +96,44 @@ void RegisterElementTypes() {
         registry.Register<Rotator>("Puzzle.Elements.Rotator")
             .Base<Core::Element>()
             .Field("speed", &Rotator::speed);
+    }
+    if (Missing("Puzzle.Elements.Stepper")) {
+        registry.Register<Stepper>("Puzzle.Elements.Stepper")
+            .Base<Core::Element>()
+            .Field("speed", &Stepper::speed)
+            .Field("step", &Stepper::step)
+            .Field("loop", &Stepper::loop)
+            .EnumField("direction", &Stepper::direction,
+                       {{"Forward", Stepper::Direction::Forward},
+                        {"Backward", Stepper::Direction::Backward},
+                        {"Nearby", Stepper::Direction::Nearby}})
+            .Method("StartMove", &Stepper::StartMove)
+            .Method("StopMove", &Stepper::StopMove);
+    }
+    if (Missing("Puzzle.Elements.CircleStepper")) {
+        registry.Register<CircleStepper>("Puzzle.Elements.CircleStepper").Base<Stepper>();
+    }
+    if (Missing("Puzzle.Elements.LineStepper")) {
+        registry.Register<LineStepper>("Puzzle.Elements.LineStepper")
+            .Base<Stepper>()
+            .Field("sound", &LineStepper::sound);
+    }
+    if (Missing("Puzzle.Elements.SliderStepper")) {
+        registry.Register<SliderStepper>("Puzzle.Elements.SliderStepper").Base<Stepper>();
+    }
+    if (Missing("Puzzle.Elements.StepperMover")) {
+        registry.Register<StepperMover>("Puzzle.Elements.StepperMover")
+            .Base<Mover>()
+            .EnumField("direction", &StepperMover::direction,
+                       {{"Horizontal", StepperMover::Direction::Horizontal},
+                        {"Vertical", StepperMover::Direction::Vertical}})
+            .Field("position", &StepperMover::position);
+    }
+    if (Missing("Puzzle.Elements.Knob")) {
+        registry.Register<Knob>("Puzzle.Elements.Knob")
+            .Base<Core::Element>()
+            .Field("puzzleName", &Knob::puzzleName)
+            .Field("rotateFactor", &Knob::rotateFactor);
     }
     if (Missing("Util.ToggleButton")) {
         registry.Register<Util::ToggleButton>("Util.ToggleButton").Base<Engine::Button>();

@@ -5,8 +5,9 @@
 namespace Puzzle {
 namespace Elements {
 
-// Registers Element, Puzzler, Cell, Dropper, Clicker, Mover, Dragable, Rotator and the UI
-// utilities' component types; safe to call more than once.
+// Registers Element, Puzzler, Cell, Dropper, Clicker, Mover, Dragable, Rotator, the
+// steppers, StepperMover, Knob and the UI utilities' component types; safe to call more
+// than once.
 void RegisterElementTypes();
 
 }  // namespace Elements
