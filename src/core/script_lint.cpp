@@ -250,6 +250,9 @@ private:
         // there, but in the overrides of the including file.
         if (nested || !RunsGroups(typeName)) return;
         GroupFields(component, path);
+        if (const auto inner = component.find("fields");
+            inner != component.end() && inner->is_object())
+            GroupFields(*inner, path + "/fields");
     }
 
     // Elements and puzzlers run their group-name fields; other kinds' fields are no groups.

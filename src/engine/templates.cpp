@@ -217,7 +217,14 @@ struct Templates::Builder {
             if (!ok) return false;
             spec.enabled = enabled;
         }
-        return ParseFields(v, *spec.type, {"type", "enabled"}, spec.fields, ctx);
+        if (!ParseFields(v, *spec.type, {"type", "enabled", "fields"}, spec.fields, ctx))
+            return false;
+        // Fields whose names the component object itself uses ("type", "enabled") are
+        // written inside "fields", as in overrides.
+        return ParseKey(v, "fields", ctx, [&](const json& fields) {
+            if (!fields.is_object()) return ctx.Fail("expected an object of fields");
+            return ParseFields(fields, *spec.type, {}, spec.fields, ctx);
+        });
     }
 
     // Parses v[key], if present, with the key on the JSON path.

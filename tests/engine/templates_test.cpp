@@ -258,6 +258,10 @@ TEST_F(TemplatesTest, ErrorsNameTheFileAndTheJsonPath) {
          "a]"},
         {R"({"components": [{"type": "Test.IntArray"}]})",
          "bad.json: /components/0/type: \"Test.IntArray\" is a record, not a component type"},
+        {R"({"components": [{"type": "Test.Fields", "fields": ["text"]}]})",
+         "bad.json: /components/0/fields: expected an object of fields"},
+        {R"({"components": [{"type": "Test.Fields", "fields": {"txet": "x"}}]})",
+         "bad.json: /components/0/fields/txet: unknown field \"txet\" of Test.Fields"},
         {R"({"components": [{"label": "x"}]})",
          "bad.json: /components/0: a component needs a \"type\""},
         {R"({"nmae": "x"})", "bad.json: /nmae: unknown key \"nmae\" in an object"},
@@ -339,6 +343,18 @@ TEST_F(TemplatesTest, DeepNestingIsRefusedNotACrash) {
         EXPECT_NE(log.Lines()[0].find(c.error), std::string::npos) << log.Lines()[0].substr(0, 300);
     }
     EXPECT_EQ(world->Root().ChildCount(), 0u);
+}
+
+TEST_F(TemplatesTest, FieldsMayBeGivenInsideAFieldsObject) {
+    // The way to author a field named like a key of the component object itself.
+    SceneObject* made = world->InstantiateJson(
+        R"({"components": [{"type": "Test.Fields", "count": 2, "fields": {"text": "in", "flag": true}}]})",
+        world->Root(), "fields.json");
+    ASSERT_NE(made, nullptr);
+    const Fields* fields = made->GetComponent<Fields>();
+    EXPECT_EQ(fields->count, 2);
+    EXPECT_EQ(fields->text, "in");
+    EXPECT_TRUE(fields->flag);
 }
 
 TEST_F(TemplatesTest, InstantiateByPathLogsOneLineForAMissingTemplate) {
