@@ -261,7 +261,8 @@ TEST_F(TemplatesTest, ErrorsNameTheFileAndTheJsonPath) {
         {R"({"components": [{"type": "Test.Fields", "fields": ["text"]}]})",
          "bad.json: /components/0/fields: expected an object of fields"},
         {R"({"components": [{"type": "Test.Fields", "fields": {"txet": "x"}}]})",
-         "bad.json: /components/0/fields/txet: unknown field \"txet\" of Test.Fields"},
+         "bad.json: /components/0/fields/txet: unknown field \"txet\" of Test.Fields (did you mean "
+         "\"text\"?)"},
         {R"({"components": [{"label": "x"}]})",
          "bad.json: /components/0: a component needs a \"type\""},
         {R"({"nmae": "x"})", "bad.json: /nmae: unknown key \"nmae\" in an object"},
