@@ -1,16 +1,348 @@
+// The shell. Sections: lifecycle · switching levels · level list and menu · events ·
+// inventory, effects and panels.
 #include "ui/game_ui.h"
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+#include "core/game.h"
+#include "engine/animator.h"
+#include "engine/audio.h"
+#include "engine/log.h"
+#include "engine/world.h"
+#include "media/audio.h"
+#include "media/rate_util.h"
+#include "player/player.h"
+#include "ui/component_sort.h"
+#include "ui/level_item.h"
 
 namespace Puzzle {
 namespace UI {
 
-// The shell's panels and bars are not built yet: these hand over to nothing.
-void GameUI::SwitchScene(const std::string&) {}
+namespace {
+
+constexpr std::string_view kChannel = "shell";
+
+void SetActive(const Engine::Ref<Engine::SceneObject>& object, bool active) {
+    if (Engine::SceneObject* o = object.Get()) o->SetActive(active);
+}
+
+bool IsActive(const Engine::Ref<Engine::SceneObject>& object) {
+    Engine::SceneObject* o = object.Get();
+    return o && o->ActiveInHierarchy();
+}
+
+std::string LevelName(int number) {
+    return "Level_" + std::to_string(number);
+}
+
+}  // namespace
+
+void ShowNumber(Engine::SceneObject* object, int number) {
+    if (!object) return;
+    if (auto* text = object->GetComponent<Engine::Text>()) text->text = std::to_string(number);
+}
+
+// --- Lifecycle ------------------------------------------------------------------------------
+
+void GameUI::Awake() {
+    Game::SetUI(this);
+}
+
+void GameUI::Start() {
+    ShowSoundFaces(Player::GetSetting(Player::SettingSound) != 0);
+    if (startLevel.empty()) {
+        StartGame();
+    } else {
+        // As a switch leaves the shell, without the overlay and the wait.
+        StartGame();
+        const std::string name = std::exchange(startLevel, {});
+        currentLevel = LevelNumber(name).value_or(0);
+        ShowNumber(topBar ? topBar->FindChild("LevelText") : nullptr, currentLevel);
+        SetActive(topBar, true);
+        SetActive(bottomBar, true);
+        LoadSceneNow(std::string(levelPrefix) + name);
+    }
+    // The rewarded-video gate of the hints comes with the hint service (showAd).
+}
+
+void GameUI::StartGame() {
+    for (const auto* object : {&transaction, &completeEffect, &resetScene, &levelSelect, &helpPanel,
+                               &settingPanel, &topBar, &bottomBar}) {
+        SetActive(*object, false);
+    }
+    levelButtons.clear();
+    if (Engine::SceneObject* list = levelSelect.Get()) {
+        std::vector<LevelItem*> found = list->GetComponentsInChildren<LevelItem>(true);
+        std::sort(found.begin(), found.end(), Util::ComponentSort());
+        for (LevelItem* item : found)
+            levelButtons.emplace_back(item);
+    }
+    if (!startLevel.empty()) return;  // Start opens the level itself
+    LoadSceneNow(std::string(menuPath));
+}
+
+// --- Switching levels -----------------------------------------------------------------------
+
+std::optional<int> GameUI::LevelNumber(std::string_view name) {
+    const std::size_t first = name.find('_');
+    if (first == std::string_view::npos) return std::nullopt;
+    const std::size_t begin = first + 1;
+    const std::size_t end = std::min(name.find('_', begin), name.size());
+    const std::string_view digits = name.substr(begin, end - begin);
+    if (digits.empty()) return std::nullopt;
+    int value = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+void GameUI::SwitchScene(const std::string& name) {
+    const std::optional<int> number = LevelNumber(name);
+    if (!number) {
+        Engine::Log::Warning(kChannel, "SwitchScene: \"" + name +
+                                           "\" is not a level name (Level_ and a number); "
+                                           "the switch is skipped.");
+        return;
+    }
+    const std::string path = std::string(levelPrefix) + name;
+    std::string error;
+    if (!GetWorld().GetTemplates().Load(path, &error)) {
+        // A dead end otherwise: the bars over an empty container.
+        Engine::Log::Warning(kChannel, "SwitchScene: no level " + name + " (" + error +
+                                           "); showing the level list instead.");
+        UnLoadPuzzle();
+        SetActive(levelSelect, false);
+        Invoke("ShowLevels", switchDelay);
+        return;
+    }
+    SetActive(transaction, true);
+    SetActive(levelSelect, false);
+    currentLevel = *number;
+    Engine::Ref<GameUI> self(this);
+    StartRoutine(Engine::Routine::After(switchDelay, [self, path] {
+        if (GameUI* ui = self.Get()) ui->LoadScene(path);
+    }));
+    ShowNumber(topBar ? topBar->FindChild("LevelText") : nullptr, currentLevel);
+}
+
+void GameUI::LoadScene(const std::string& path) {
+    SetActive(topBar, true);
+    SetActive(bottomBar, true);
+    LoadSceneNow(path);
+    HideHelpEffect();
+}
+
+void GameUI::LoadSceneNow(const std::string& path) {
+    DestroyPuzzle();
+    Engine::SceneObject* parent = container.Get();
+    if (!parent) {
+        Engine::Log::Warning(kChannel, "The shell has no container; " + path + " is not loaded.");
+        return;
+    }
+    std::string error;
+    if (!GetWorld().GetTemplates().Load(path, &error)) {
+        Engine::Log::Warning(kChannel, "Cannot load " + path + ": " + error);
+        return;
+    }
+    Engine::SceneObject* instance = GetWorld().Instantiate(path, *parent);
+    if (!instance) return;  // logged by the engine
+    sceneObject = instance;
+    Engine::RectTransform& rect = instance->Rect();
+    rect.SetLocalScale({1, 1, 1});
+    rect.SetLocalPosition(parent->Rect().LocalPosition());
+    rect.SetLocalRotation(0);
+    instance->SetName(path);
+    Engine::Log::Info(kChannel, "Loaded " + path);
+}
+
+void GameUI::DestroyPuzzle() {
+    Engine::SceneObject* current = sceneObject.Get();
+    if (!current) return;
+    current->Destroy();
+    Game::SetActiveScene(nullptr);
+    sceneObject.Reset();
+}
+
+void GameUI::UnLoadPuzzle() {
+    SetActive(transaction, true);
+    Invoke("DestroyPuzzle", switchDelay);
+}
+
+// --- Level list and menu --------------------------------------------------------------------
+
+void GameUI::ShowMain() {
+    SetActive(levelSelect, false);
+    SetActive(topBar, false);
+    SetActive(bottomBar, false);
+    LoadSceneNow(std::string(menuPath));
+}
+
+void GameUI::ShowLevels() {
+    SetActive(levelSelect, true);
+    SetActive(topBar, false);
+    SetActive(bottomBar, false);
+    // The first level not completed; with all done this is 21.
+    int n = 1;
+    while (Player::PuzzleCompleted(LevelName(n)))
+        ++n;
+    const int count = std::min<int>(levelCount, static_cast<int>(levelButtons.size()));
+    if (count < levelCount && !reportedButtons) {
+        reportedButtons = true;
+        Engine::Log::Warning(kChannel, "The level list has " + std::to_string(count) +
+                                           " level buttons instead of " +
+                                           std::to_string(levelCount) + "; only those are shown.");
+    }
+    for (int i = 0; i < count; ++i) {
+        LevelItem* item = levelButtons[static_cast<std::size_t>(i)].Get();
+        if (!item) continue;
+        item->SetVisible(i <= n);
+        item->SetLock(i == n);
+        item->SetSolved(i + 1 < n);
+        ShowNumber(item->Owner().FindChild("Button/Text"), i + 1);
+    }
+    if (Engine::SceneObject* list = levelSelect.Get()) {
+        if (Engine::SceneObject* view = list->FindChild("InfoGroup/ScrollView")) {
+            if (auto* scroll = view->GetComponent<Engine::ScrollView>())
+                scroll->SetVerticalNormalizedPosition(0);
+        }
+    }
+}
+
+// --- Events ---------------------------------------------------------------------------------
+
+void GameUI::UIEvent(const std::string& name, const std::string& param) {
+    if (name == "Back") {
+        const bool fromList = IsActive(levelSelect);
+        UnLoadPuzzle();
+        Invoke(fromList ? "ShowMain" : "ShowLevels", switchDelay);
+    } else if (name == "Load") {
+        SwitchScene(param);
+    } else if (name == "Continue") {
+        for (int k = 1; k <= levelCount; ++k) {
+            if (!Player::PuzzleCompleted(LevelName(k))) {
+                SwitchScene(LevelName(k));
+                return;
+            }
+        }
+        Invoke("ShowLevels", switchDelay);
+    } else if (name == "Setting") {
+        SetActive(settingPanel, true);
+    } else if (name == "Help") {
+        ShowHelp();
+    } else if (name == "ShowAd") {
+        // The rewarded video comes with the hint service; until then there is none.
+        OnAdFailed("");
+    } else if (name == "HideHelp") {
+        HideHelp();
+    } else if (name == "Complete") {
+        SetActive(completeEffect, true);
+    } else if (name == "Reset") {
+        SetActive(resetScene, true);
+    } else if (name == "Rate") {
+        Platform::RateUtil::Rate();
+    } else if (name == "Sound") {
+        ToggleSound();
+    }
+}
+
+bool GameUI::OnBackKey() {
+    // A switch is under way: the overlay covers the screen until it is done.
+    if (IsActive(transaction)) return true;
+    if (IsActive(settingPanel)) {
+        HideSetting();
+        return true;
+    }
+    if (IsActive(helpPanel)) {
+        HideHelp();
+        return true;
+    }
+    Engine::SceneObject* current = sceneObject.Get();
+    const bool onMenu =
+        !IsActive(levelSelect) && !IsActive(topBar) && (!current || current->Name() == menuPath);
+    if (onMenu) return false;
+    UIEvent("Back", "");
+    return true;
+}
+
+void GameUI::ToggleSound() {
+    if (Player::GetSetting(Player::SettingSound) == 1) {
+        // Stopped while the setting still allows it: the sound player stops nothing once
+        // sound is off, and a loop would play on.
+        if (Audio* audio = Game::GameAudio()) audio->StopAudio();
+        for (auto* source : GetWorld().Root().GetComponentsInChildren<Engine::AudioSource>(true))
+            source->Stop();
+        Player::SetSetting(Player::SettingSound, 0);
+        ShowSoundFaces(false);
+    } else {
+        Player::SetSetting(Player::SettingSound, 1);
+        ShowSoundFaces(true);
+    }
+}
+
+void GameUI::ShowSoundFaces(bool on) {
+    SetActive(soundOn, on);
+    SetActive(soundOff, !on);
+}
+
+// --- Inventory, effects and panels ----------------------------------------------------------
+
 void GameUI::AddItem(const std::string&) {}
+
 void GameUI::RemoveItem(const std::string&) {}
-void GameUI::ShowCompleteEffect() {}
-void GameUI::ShowResetEffect() {}
-void GameUI::ShowHelpEffect() {}
-void GameUI::HideHelpEffect() {}
+
+void GameUI::ResetItem() {}
+
+void GameUI::ShowCompleteEffect() {
+    SetActive(completeEffect, true);
+}
+
+void GameUI::ShowResetEffect() {
+    SetActive(resetScene, true);
+}
+
+void GameUI::ShowHelpEffect() {
+    SetActive(helpEffect, true);
+}
+
+void GameUI::HideHelpEffect() {
+    SetActive(helpEffect, false);
+}
+
+void GameUI::HideSetting() {
+    Engine::SceneObject* panel = settingPanel.Get();
+    if (!panel) return;
+    if (auto* animator = panel->GetComponent<Engine::Animator>()) {
+        animator->SetTrigger("Hide");
+    } else {
+        panel->SetActive(false);
+    }
+}
+
+void GameUI::ShowHelp() {
+    SetActive(helpPanel, true);
+}
+
+void GameUI::HideHelp() {
+    Engine::SceneObject* panel = helpPanel.Get();
+    if (!panel) return;
+    if (auto* animator = panel->GetComponent<Engine::Animator>()) {
+        animator->SetTrigger("Hide");
+    } else {
+        panel->SetActive(false);
+    }
+}
+
+void GameUI::OnAdSuccess(const std::string&) {
+    SetActive(helpNoAd, false);
+}
+
+void GameUI::OnAdFailed(const std::string&) {
+    SetActive(helpNoAd, true);
+}
 
 }  // namespace UI
 }  // namespace Puzzle

@@ -1,29 +1,123 @@
-// The shell: the process-wide UI that opens levels, holds the inventory bar and shows the
-// shell's effects. Scripts reach it through Game::UI(), which stays null until the shell
-// exists; every caller must then do nothing.
+// The shell: the process-wide UI that starts the game at the main menu, opens numbered
+// levels behind a transition overlay, shows the level list with its locks, holds the
+// inventory bar and the shell's effects, and turns the named events of buttons into those
+// moves. Scripts reach it through Game::UI(), which stays null until the shell exists;
+// every caller must then do nothing.
+//
+// Exactly one level template lives under `container` at a time. While one is being
+// replaced (DestroyPuzzle has run, the new level's scene has not started yet)
+// Game::ActiveScene() is null.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/component.h"
+#include "engine/ref.h"
+#include "engine/scene_object.h"
+#include "engine/widgets.h"
 
 namespace Puzzle {
 namespace UI {
 
+class LevelItem;
+
 class GameUI : public Engine::Component {
 public:
+    static constexpr float switchDelay = 0.6f;  // seconds between the overlay and the swap
+    static constexpr int levelCount = 20;
+    static constexpr std::string_view levelPrefix = "Prefab/Level/";
+    static constexpr std::string_view menuPath = "Prefab/Level/Level_0";
+
+    // Authored.
+    Engine::Ref<Engine::SceneObject> container;
+    Engine::Ref<Engine::SceneObject> transaction;
+    Engine::Ref<Engine::SceneObject> levelSelect;
+    Engine::Ref<Engine::SceneObject> helpPanel;
+    Engine::Ref<Engine::SceneObject> settingPanel;
+    Engine::Ref<Engine::SceneObject> itemPanel;
+    Engine::Ref<Engine::SceneObject> topBar;
+    Engine::Ref<Engine::SceneObject> bottomBar;
+    Engine::Ref<Engine::SceneObject> completeEffect;
+    Engine::Ref<Engine::SceneObject> resetScene;
+    Engine::Ref<Engine::Image> helpContent;
+    Engine::Ref<Engine::SceneObject> helpEffect;
+    Engine::Ref<Engine::SceneObject> helpAnimation;
+    Engine::Ref<Engine::SceneObject> helpShowBtn;
+    Engine::Ref<Engine::SceneObject> helpNoAd;
+    Engine::Ref<Engine::SceneObject> soundOn;
+    Engine::Ref<Engine::SceneObject> soundOff;
+    bool showAd = false;
+
+    void Awake() override;  // becomes Game::UI()
+    void Start() override;  // sound faces, StartGame (or the start level)
+
+    // Before the first frame: open this level at once instead of the main menu, the shell
+    // around it as a switch would leave it (the app's --level).
+    void SetStartLevel(std::string name) { startLevel = std::move(name); }
+
+    // Closes every panel and effect and loads the main menu.
+    void StartGame();
     // Opens the level of that name ("Level_7"): the overlay now, the template 0.6 s later.
+    // A name without a number after its first "_" is logged and changes nothing; a level
+    // whose template does not load is logged and leads to the level list instead.
     virtual void SwitchScene(const std::string& name);
+    // The timed routine's step that finishes a switch: the bars, the template, the effect.
+    void LoadScene(const std::string& path);
+    // Replaces the current level template by the one at path at once, named by the path.
+    void LoadSceneNow(const std::string& path);
+    void DestroyPuzzle();
+    void UnLoadPuzzle();
+    void ShowLevels();
+    void ShowMain();
+    // A named event of a button; unknown names do nothing. The parameter is read by "Load".
+    void UIEvent(const std::string& name, const std::string& param);
+    // The phone's Back key (and Escape): closes an open panel, else does what the on-screen
+    // Back does. False on the main menu, where the app should close.
+    bool OnBackKey();
+
     // The inventory bar shows a newly held item / redraws after one was taken away.
     virtual void AddItem(const std::string& name);
     virtual void RemoveItem(const std::string& name);
+    void ResetItem();
     // Activate the shell's effect objects, which end themselves.
     virtual void ShowCompleteEffect();
     virtual void ShowResetEffect();
     // The hint button's attention effect, asked for once a level has run for 60 s.
     virtual void ShowHelpEffect();
     virtual void HideHelpEffect();
+    void HideSetting();  // the settings panel's "Hide" animation closes it
+    // The hint panel; its picture and video gate come with the hint service.
+    void ShowHelp();
+    void HideHelp();
+    void OnAdSuccess(const std::string& placement);
+    void OnAdFailed(const std::string& placement);
+
+    // For tests and the debugger.
+    int CurrentLevel() const { return currentLevel; }
+    Engine::SceneObject* CurrentTemplate() const { return sceneObject.Get(); }
+    const std::vector<Engine::Ref<LevelItem>>& LevelButtons() const { return levelButtons; }
+
+    // The number between the first "_" and the next one (or the end): "Level_7" gives 7.
+    // None when that is not a decimal number.
+    static std::optional<int> LevelNumber(std::string_view name);
+
+private:
+    void ToggleSound();
+    void ShowSoundFaces(bool on);
+
+    Engine::Ref<Engine::SceneObject> sceneObject;
+    int currentLevel = 0;
+    std::vector<Engine::Ref<LevelItem>> levelButtons;
+    std::string startLevel;
+    bool reportedButtons = false;  // a short level list is logged once
 };
+
+// Sets a shown number on an object's text: the localised text's replacement when it has
+// one, else the text widget's own text.
+void ShowNumber(Engine::SceneObject* object, int number);
 
 }  // namespace UI
 }  // namespace Puzzle

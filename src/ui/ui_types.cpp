@@ -1,10 +1,64 @@
 #include "ui/ui_types.h"
 
+#include "engine/registry.h"
+#include "ui/game_ui.h"
+#include "ui/level_item.h"
+#include "ui/ui_button.h"
+
 namespace Puzzle {
 namespace UI {
 
-// Not built yet: the shell's types are added here.
-void RegisterUiTypes() {}
+void RegisterUiTypes() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    auto& registry = Engine::TypeRegistry::Instance();
+
+    registry.Register<GameUI>("Puzzle.UI.GameUI")
+        .Field("container", &GameUI::container)
+        .Field("transaction", &GameUI::transaction)
+        .Field("levelSelect", &GameUI::levelSelect)
+        .Field("helpPanel", &GameUI::helpPanel)
+        .Field("settingPanel", &GameUI::settingPanel)
+        .Field("itemPanel", &GameUI::itemPanel)
+        .Field("topBar", &GameUI::topBar)
+        .Field("bottomBar", &GameUI::bottomBar)
+        .Field("completeEffect", &GameUI::completeEffect)
+        .Field("resetScene", &GameUI::resetScene)
+        .Field("helpContent", &GameUI::helpContent)
+        .Field("helpEffect", &GameUI::helpEffect)
+        .Field("helpAnimation", &GameUI::helpAnimation)
+        .Field("helpShowBtn", &GameUI::helpShowBtn)
+        .Field("helpNoAd", &GameUI::helpNoAd)
+        .Field("soundOn", &GameUI::soundOn)
+        .Field("soundOff", &GameUI::soundOff)
+        .Field("showAd", &GameUI::showAd)
+        .Method("StartGame", &GameUI::StartGame)
+        .Method("SwitchScene", &GameUI::SwitchScene)
+        .Method("LoadSceneNow", &GameUI::LoadSceneNow)
+        .Method("DestroyPuzzle", &GameUI::DestroyPuzzle)
+        .Method("UnLoadPuzzle", &GameUI::UnLoadPuzzle)
+        .Method("ShowLevels", &GameUI::ShowLevels)
+        .Method("ShowMain", &GameUI::ShowMain)
+        .Method("ShowCompleteEffect", &GameUI::ShowCompleteEffect)
+        .Method("ShowResetEffect", &GameUI::ShowResetEffect)
+        .Method("ShowHelpEffect", &GameUI::ShowHelpEffect)
+        .Method("HideHelpEffect", &GameUI::HideHelpEffect)
+        .Method("HideSetting", &GameUI::HideSetting)
+        .Method("ShowHelp", &GameUI::ShowHelp)
+        .Method("HideHelp", &GameUI::HideHelp)
+        .Method("ResetItem", &GameUI::ResetItem);
+
+    registry.Register<LevelItem>("Puzzle.UI.LevelItem")
+        .Field("lockName", &LevelItem::lockName)
+        .Field("iconName", &LevelItem::iconName)
+        .Field("buttonName", &LevelItem::buttonName)
+        .Field("solvedName", &LevelItem::solvedName);
+
+    registry.Register<UIButton>("Puzzle.UI.UIButton")
+        .Field("eventName", &UIButton::eventName)
+        .Field("eventParam", &UIButton::eventParam);
+}
 
 }  // namespace UI
 }  // namespace Puzzle

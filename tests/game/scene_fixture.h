@@ -87,6 +87,7 @@ inline ConditionGroup Conditions(std::string name, std::vector<Condition> condit
 // Records every call the actions make on the shell.
 class RecordingUI : public Puzzle::UI::GameUI {
 public:
+    void Start() override {}  // no menu to load: the test places its level itself
     void SwitchScene(const std::string& name) override { calls.push_back("SwitchScene " + name); }
     void AddItem(const std::string& name) override { calls.push_back("AddItem " + name); }
     void RemoveItem(const std::string& name) override { calls.push_back("RemoveItem " + name); }
