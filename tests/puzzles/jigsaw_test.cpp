@@ -6,8 +6,8 @@
 #include "core/game.h"
 #include "elements/dragable.h"
 #include "engine/widgets.h"
-#include "game/scene_fixture.h"
 #include "puzzles/jigsaw.h"
+#include "template_level.h"
 
 namespace ScriptTest {
 namespace {
@@ -15,10 +15,6 @@ namespace {
 using Puzzle::Puzzles::Jigsaw;
 using Puzzle::Puzzles::Piece;
 using Puzzle::Puzzles::Pieces;
-
-std::string Ran(const std::string& group) {
-    return "Run action [" + group + "]";
-}
 
 // Four pieces of 100 x 100 around the canvas centre (540, 960); piece 0 is in place from the
 // start, piece 3 has no draggable. Find1 and Find2 are on the floor; Find3 is right where
@@ -64,23 +60,15 @@ SceneData Script() {
     return data;
 }
 
-class JigsawTest : public ScriptLevel {
+class JigsawTest : public TemplateLevel {
 protected:
     void Open() {
-        Puzzle::RegisterGameTypes();
-        world.GetResources().AddData("Test/Jigsaw",
-                                     VantorLib::Order::Serializer::WriteFile(Script(), "Level"));
-        root = world.InstantiateJson(kLevel, *level, "Level_9.json");
-        ASSERT_NE(root, nullptr) << ::testing::PrintToString(log.Lines());
-        driver.StepFrames(1);
-        scene = Puzzle::Game::ActiveScene();
-        ASSERT_NE(scene, nullptr);
-        jigsaw = root->FindChild("Picture")->GetComponent<Jigsaw>();
+        ASSERT_NE(TemplateLevel::Open(kLevel, Script(), "Test/Jigsaw", "Level_9.json"), nullptr);
+        jigsaw = &Get<Jigsaw>("Picture");
     }
     // Leaves the level, restarts the game (memory gone, files kept) and opens it again.
     void Reopen() {
-        root->Destroy();
-        driver.StepFrames(1);
+        Close();
         Restart();
         Open();
     }
@@ -105,7 +93,6 @@ protected:
         return saved ? saved->pieces : std::vector<Piece>{};
     }
 
-    Engine::SceneObject* root = nullptr;
     Jigsaw* jigsaw = nullptr;
 };
 
@@ -186,8 +173,7 @@ TEST_F(JigsawTest, SnapsOnlyCloserThanSnapDistanceInThePlane) {
         EXPECT_EQ(At(3) == kHome[3], c.snaps)
             << c.offset.x << "," << c.offset.y << "," << c.offset.z;
         EXPECT_EQ(Locked(3), c.snaps);
-        root->Destroy();
-        driver.StepFrames(1);
+        Close();
         Puzzle::Player::Reset();
     }
 }
