@@ -1,10 +1,16 @@
+#include "puzzles/dial.h"
+
+#include "engine/registry.h"
 #include "puzzles/puzzle_types.h"
 
 namespace Puzzle {
 namespace Puzzles {
 
-// Not built yet: the family's types are added here.
-void RegisterDialTypes() {}
+void RegisterDialTypes() {
+    Engine::TypeRegistry& registry = Engine::TypeRegistry::Instance();
+    if (registry.Find("Util.IntArray")) return;
+    registry.RegisterRecord<Util::IntArray>("Util.IntArray").Field("data", &Util::IntArray::data);
+}
 
 }  // namespace Puzzles
 }  // namespace Puzzle
