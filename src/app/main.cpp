@@ -114,7 +114,11 @@ int main(int argc, char** argv) {
     if (!host.Start(config, &error)) return Fail(ExitNoDevice, error);
     world.SetAudioOutput(&host.Audio());
 
-    // Until the shell exists a level is instantiated on its own.
+    // Until the shell exists a level is instantiated on its own, after the localisation
+    // manager its texts need.
+    if (!world.Instantiate("Prefab/UI/Localisation", world.Root())) {
+        return Fail(ExitUsage, "cannot instantiate Prefab/UI/Localisation");
+    }
     const std::string level = options.level.empty() ? FirstLevel : options.level;
     const std::string templatePath = "Prefab/Level/" + level;
     if (!world.GetTemplates().Load(templatePath, &error)) {

@@ -17,6 +17,7 @@ inline constexpr int kExitUsage = 2;
 int RunDump(const Args& args);
 int RunBuild(const Args& args);
 int RunTypes(const Args& args);
+int RunLoca(const Args& args);
 
 // "ordtool: " + message, on stderr.
 void PrintError(const std::string& message);

@@ -21,6 +21,7 @@ const Subcommand kSubcommands[] = {
      "ordtool build FILE.json -o OUT [--define TEXT] [--allow-unknown]"},
     {"lint", OrdTool::RunLint, "ordtool lint SCRIPT [--template TEMPLATE]"},
     {"types", OrdTool::RunTypes, "ordtool types [--json | --markdown]"},
+    {"loca", OrdTool::RunLoca, "ordtool loca TABLE.csv -o OUT [--define TEXT] [--complete]"},
 };
 
 void PrintUsage(std::FILE* to) {

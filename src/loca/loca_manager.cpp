@@ -1,0 +1,168 @@
+#include "loca/loca_manager.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/game.h"
+#include "engine/device.h"
+#include "engine/log.h"
+#include "engine/world.h"
+#include "player/player.h"
+#include "records/serializer.h"
+
+namespace Loca {
+
+namespace {
+
+constexpr std::string_view kChannel = "loca";
+
+struct Waiting {
+    Engine::Ref<Engine::Component> who;
+    std::function<void(LocaManager&)> attach;
+};
+
+// Widgets that started while no manager existed, in the order they started.
+std::vector<Waiting>& WaitingWidgets() {
+    static std::vector<Waiting> waiting;
+    return waiting;
+}
+
+}  // namespace
+
+const std::string* TextFor(const Language& entry, std::string_view code) {
+    const std::pair<std::string_view, const std::string Language::*> fields[] = {
+        {"zh", &Language::zh}, {"en", &Language::en}, {"de", &Language::de}, {"fr", &Language::fr},
+        {"pt", &Language::pt}, {"es", &Language::es}, {"it", &Language::it}, {"ko", &Language::ko},
+        {"ja", &Language::ja}, {"ru", &Language::ru}};
+    for (const auto& [name, field] : fields) {
+        if (name == code) return &(entry.*field);
+    }
+    return nullptr;
+}
+
+void LocaManager::Awake() {
+    locaMap = {{6, "zh"},  {40, "zh"}, {41, "zh"}, {10, "en"}, {15, "de"}, {14, "fr"},
+               {28, "pt"}, {34, "es"}, {21, "it"}, {23, "ko"}, {22, "ja"}, {30, "ru"}};
+    langMap = {{"zh", 6},  {"en", 10}, {"de", 15}, {"fr", 14}, {"pt", 28},
+               {"es", 34}, {"it", 21}, {"ko", 23}, {"ja", 22}, {"ru", 30}};
+
+    current = Puzzle::Player::GetSetting(SettingLanguage);
+    if (current != 0 && !locaMap.contains(current)) {
+        // A number from another build or a damaged file: treated as no choice, and left in
+        // the file until the player picks a language.
+        Engine::Log::Warning(kChannel, "The saved language " + std::to_string(current) +
+                                           " is not one the game speaks; it is ignored.");
+        current = 0;
+    }
+    if (current == 0) {
+        const int device = Engine::Device::Language();
+        current = locaMap.contains(device) ? device : English;
+    }
+
+    LoadTable();
+    Puzzle::Game::SetLoca(this);
+
+    std::vector<Waiting> waiting = std::move(WaitingWidgets());
+    WaitingWidgets().clear();
+    for (Waiting& w : waiting) {
+        if (w.who) w.attach(*this);
+    }
+}
+
+void LocaManager::LoadTable() {
+    loca.clear();
+    if (!locaAsset) {
+        Engine::Log::Warning(
+            kChannel,
+            "No localisation table: locaAsset is not set or was not found; every text is empty.");
+        return;
+    }
+    const std::string& path = locaAsset->path;
+    VantorLib::Order::ByteReader reader(locaAsset->bytes);
+    const auto header = VantorLib::Order::Serializer::ReadHeader(reader);
+    if (!header || header->elementName != "loca") {
+        Engine::Log::Warning(kChannel, "The localisation table " + path +
+                                           " is not an ord file of loca; every text is empty.");
+        return;
+    }
+    bool complete = false;
+    const auto table =
+        VantorLib::Order::Serializer::ReadFile<::Loca::Loca>(locaAsset->bytes, &complete);
+    if (!table) return;  // the header was read above
+    if (!complete) {
+        Engine::Log::Warning(kChannel, "The localisation table " + path +
+                                           " is cut short; the texts read up to the cut are used.");
+    }
+    for (std::size_t i = 0; i < table->languages.size(); ++i) {
+        const Language& entry = table->languages[i];
+        if (entry.id.empty()) {
+            Engine::Log::Warning(kChannel, "The localisation table " + path + ": entry " +
+                                               std::to_string(i + 1) + " has no id; skipped.");
+            continue;
+        }
+        loca[entry.id] = entry;  // a later entry of an id replaces an earlier one
+    }
+}
+
+std::string LocaManager::GetLoca(const std::string& id) const {
+    const auto entry = loca.find(id);
+    if (entry == loca.end()) return {};
+    const std::string* text = TextFor(entry->second, GetLanguage());
+    return text ? *text : std::string();
+}
+
+const Engine::Sprite* LocaManager::GetImage(const std::string& basePath) {
+    if (!HasOwner()) return nullptr;
+    return GetWorld().GetResources().LoadSprite(basePath + GetLanguage());
+}
+
+std::string LocaManager::GetLanguage() const {
+    const auto code = locaMap.find(current);
+    return code == locaMap.end() ? std::string("en") : code->second;
+}
+
+void LocaManager::SetLanguage(const std::string& lang) {
+    if (lang == GetLanguage()) return;
+    const auto number = langMap.find(lang);
+    if (number == langMap.end()) {
+        Engine::Log::Warning(kChannel, "SetLanguage: the game does not speak \"" + lang + "\".");
+        return;
+    }
+    current = number->second;
+    Puzzle::Player::SetSetting(SettingLanguage, current);
+    NotifyChange();
+}
+
+void LocaManager::AddOnChange(const Engine::Object& owner, std::function<void()> callback) {
+    RemoveOnChange(owner);
+    onChange.push_back(
+        {&owner, Engine::Ref<const Engine::Object>(owner), nextSerial++, std::move(callback)});
+}
+
+void LocaManager::RemoveOnChange(const Engine::Object& owner) {
+    std::erase_if(onChange, [&](const Subscription& s) { return s.owner == &owner; });
+}
+
+void LocaManager::NotifyChange() {
+    // Owners that went without unsubscribing are dropped first.
+    std::erase_if(onChange, [](const Subscription& s) { return !s.alive; });
+    // A copy: callbacks may add or remove subscriptions, their own included.
+    const std::vector<Subscription> snapshot = onChange;
+    for (const Subscription& s : snapshot) {
+        const bool still = std::any_of(onChange.begin(), onChange.end(),
+                                       [&](const auto& now) { return now.serial == s.serial; });
+        if (still && s.alive && s.callback) s.callback();
+    }
+}
+
+void LocaManager::WhenReady(Engine::Component& who, std::function<void(LocaManager&)> attach) {
+    if (LocaManager* manager = Puzzle::Game::Loca()) {
+        attach(*manager);
+        return;
+    }
+    std::erase_if(WaitingWidgets(),
+                  [&](const Waiting& w) { return !w.who || w.who.Get() == &who; });
+    WaitingWidgets().push_back({Engine::Ref<Engine::Component>(who), std::move(attach)});
+}
+
+}  // namespace Loca
