@@ -7,6 +7,7 @@
 #include "core/condition.h"
 #include "core/element.h"
 #include "core/placeholders.h"
+#include "engine/echo.h"
 #include "engine/json_parse.h"
 #include "engine/registry.h"
 #include "engine/suggest.h"
@@ -54,7 +55,7 @@ bool Glob(const Pattern& pattern, std::string_view literal) {
 
 std::string Quote(std::string_view text) {
     std::string out = "\"";
-    out += text;
+    out += Engine::Echo(text);
     out += "\"";
     return out;
 }

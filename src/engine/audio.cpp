@@ -55,9 +55,10 @@ void AudioSource::Silence() {
     oneShots.clear();
 }
 
+// A hidden or disabled source is silent: playing it does nothing.
 void AudioSource::Play() {
     Stop();
-    if (!clip) return;
+    if (!clip || !IsActiveAndEnabled()) return;
     voice = GetWorld().Audio().Play(*clip, loop, volume);
 }
 
@@ -67,6 +68,7 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::PlayOneShot(const AudioClip& oneShot) {
+    if (!IsActiveAndEnabled()) return;
     AudioOutput& out = GetWorld().Audio();
     std::erase_if(oneShots, [&out](AudioOutput::Voice v) { return !out.IsPlaying(v); });
     if (const AudioOutput::Voice shot = out.Play(oneShot, false, volume)) {

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/echo.h"
+
 namespace Engine::JsonText {
 
 inline constexpr std::size_t kMaxDepth = 256;
@@ -143,7 +145,7 @@ inline std::string Reason(std::string what) {
         if (const auto colon = what.find(": "); colon != std::string::npos)
             what.erase(0, colon + 2);
     }
-    return what;
+    return Echo(what, 300);  // a syntax error quotes the token read so far, however long
 }
 
 }  // namespace Detail

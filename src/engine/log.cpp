@@ -1,8 +1,11 @@
 #include "engine/log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+
+#include "engine/echo.h"
 
 namespace Engine {
 namespace {
@@ -32,12 +35,19 @@ void Log::Error(std::string_view channel, std::string_view text) {
 
 void Log::Write(LogLevel level, std::string_view channel, std::string_view text) {
     LogState& state = State();
+    // One message is one line: a newline or other control byte in it (a name read from a
+    // file, say) is escaped, so it cannot forge a line of its own.
+    std::string escaped;
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    if (!plain) text = escaped = Escaped(text);
     if (state.sink) state.sink(level, channel, text);
     if (!state.toStderr && !state.file.is_open()) return;
     std::string line;
     line.reserve(channel.size() + text.size() + 4);
     line += '[';
-    line += channel;
+    AppendEscaped(line, channel);
     line += "] ";
     line += text;
     line += '\n';

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/echo.h"
+
 namespace Engine {
 
 enum class LogLevel { Info, Warning, Error };

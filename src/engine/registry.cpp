@@ -183,7 +183,7 @@ bool LoadContext::Fail(std::string_view message) {
 
 void LoadContext::Missing(std::string_view kind, const std::string& resourcePath) {
     if (!reportMissing) return;
-    Log::Warning("templates", Where() + ": " + std::string(kind) + " \"" + resourcePath +
+    Log::Warning("templates", Where() + ": " + std::string(kind) + " \"" + Echo(resourcePath) +
                                   "\" was not found; the field is left empty.");
 }
 
@@ -226,9 +226,9 @@ bool LoadContext::ResolveReferences(SceneObject& root) {
         if (target && ref.bind(*target)) continue;
         path = ref.jsonPath;
         if (!target) {
-            Fail("no object at \"" + ref.objectPath + "\" in the template");
+            Fail("no object at \"" + Echo(ref.objectPath) + "\" in the template");
         } else {
-            Fail("object \"" + ref.objectPath + "\" has no " + ref.what);
+            Fail("object \"" + Echo(ref.objectPath) + "\" has no " + ref.what);
         }
         ok = false;
         break;
@@ -432,7 +432,7 @@ bool ReadRecord(const json& v, void* record, std::type_index id, LoadContext& ct
         const FieldInfo* field = type->FindField(it.key());
         ctx.Push(it.key());
         if (!field) {
-            ctx.Fail("unknown field \"" + it.key() + "\" of " + type->Name() +
+            ctx.Fail("unknown field \"" + Echo(it.key()) + "\" of " + type->Name() +
                      DidYouMean(it.key(), FieldNames(*type)));
             ctx.Pop();
             return false;
@@ -457,7 +457,7 @@ bool ReadEnumName(const json& v, const std::vector<std::string>& names, std::siz
             return true;
         }
     }
-    return ctx.Fail("unknown value \"" + s + "\"; expected one of " + list);
+    return ctx.Fail("unknown value \"" + Echo(s) + "\"; expected one of " + list);
 }
 
 std::string KindName(std::type_index id) {

@@ -13,10 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 void Refuse(std::string_view path, std::string_view why) {
-    std::string shown;
-    for (char c : path)
-        shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-    Log::Warning("resources", "Refused resource path \"" + shown + "\": " + std::string(why) + ".");
+    Log::Warning("resources",
+                 "Refused resource path \"" + Echo(path) + "\": " + std::string(why) + ".");
 }
 
 // The lexical rules: a relative path of plain names joined by "/".
@@ -130,7 +128,7 @@ const Sprite* Resources::LoadSprite(std::string_view path) {
         sprite->file = *file;
         sprite->size = PngSize(*file);
     } else {
-        Log::Warning("resources", "Sprite \"" + key + "\" not found.");
+        Log::Warning("resources", "Sprite \"" + Echo(key) + "\" not found.");
     }
     // Misses are cached as well, so a missing picture says so once.
     return sprites.emplace(key, std::move(sprite)).first->second.get();
@@ -145,7 +143,7 @@ const Font* Resources::LoadFont(std::string_view path) {
         font->path = key;
         font->file = *file;
     } else {
-        Log::Warning("resources", "Font \"" + key + "\" not found.");
+        Log::Warning("resources", "Font \"" + Echo(key) + "\" not found.");
     }
     return fonts.emplace(key, std::move(font)).first->second.get();
 }
@@ -159,7 +157,7 @@ const AudioClip* Resources::LoadAudioClip(std::string_view path) {
         clip->path = key;
         clip->file = *file;
     } else {
-        Log::Warning("resources", "Audio clip \"" + key + "\" not found.");
+        Log::Warning("resources", "Audio clip \"" + Echo(key) + "\" not found.");
     }
     return clips.emplace(key, std::move(clip)).first->second.get();
 }
@@ -174,10 +172,10 @@ const DataAsset* Resources::LoadData(std::string_view path) {
             asset->path = key;
             asset->bytes = std::move(*bytes);
         } else {
-            Log::Warning("resources", "Data asset \"" + key + "\" could not be read.");
+            Log::Warning("resources", "Data asset \"" + Echo(key) + "\" could not be read.");
         }
     } else {
-        Log::Warning("resources", "Data asset \"" + key + "\" not found.");
+        Log::Warning("resources", "Data asset \"" + Echo(key) + "\" not found.");
     }
     return data.emplace(key, std::move(asset)).first->second.get();
 }

@@ -67,7 +67,7 @@ bool OnlyKeys(const json& v, std::initializer_list<std::string_view> allowed, Lo
             known = known || key == it.key();
         if (!known) {
             ctx.Push(it.key());
-            ctx.Fail("unknown key \"" + it.key() + "\" in " + std::string(what));
+            ctx.Fail("unknown key \"" + Echo(it.key()) + "\" in " + std::string(what));
             ctx.Pop();
             return false;
         }
@@ -171,7 +171,7 @@ struct Templates::Builder {
             ctx.Push(it.key());
             const FieldInfo* field = type.FindField(it.key());
             if (!field) {
-                ctx.Fail("unknown field \"" + it.key() + "\" of " + type.Name() +
+                ctx.Fail("unknown field \"" + Echo(it.key()) + "\" of " + type.Name() +
                          DidYouMean(it.key(), FieldNames(type)));
                 ctx.Pop();
                 return false;
@@ -187,11 +187,11 @@ struct Templates::Builder {
         if (!Codec::ReadString(v, typeName, ctx)) return nullptr;
         const TypeInfo* type = TypeRegistry::Instance().Find(typeName);
         if (!type) {
-            ctx.Fail("unknown type \"" + typeName + "\"" + DidYouMean(typeName, TypeNames()));
+            ctx.Fail("unknown type \"" + Echo(typeName) + "\"" + DidYouMean(typeName, TypeNames()));
             return nullptr;
         }
         if (type->IsRecord()) {
-            ctx.Fail("\"" + typeName + "\" is a record, not a component type");
+            ctx.Fail("\"" + Echo(typeName) + "\" is a record, not a component type");
             return nullptr;
         }
         return type;
@@ -327,8 +327,8 @@ struct Templates::Builder {
             if (ok) {
                 std::string inner;
                 if (!owner.Load(node.templatePath, &inner)) {
-                    ok = ctx.Fail("template \"" + node.templatePath + "\" does not load (" + inner +
-                                  ")");
+                    ok = ctx.Fail("template \"" + Echo(node.templatePath) + "\" does not load (" +
+                                  inner + ")");
                 }
             }
             ctx.Pop();
@@ -441,15 +441,16 @@ struct Templates::Builder {
         ctx.SetPath(node.jsonPath);
         ctx.Push("template");
         if (!inner) {
-            ctx.Fail("template \"" + node.templatePath + "\" does not load (" + innerError + ")");
+            ctx.Fail("template \"" + Echo(node.templatePath) + "\" does not load (" + innerError +
+                     ")");
             return nullptr;
         }
         // The nested template's own references are relative to its own root.
         LoadContext innerCtx(inner->file, ctx.GetResources());
         std::unique_ptr<SceneObject> object = Build(*inner->root, parent, innerCtx);
         if (!object || !innerCtx.ResolveReferences(*object)) {
-            ctx.Fail("template \"" + node.templatePath + "\" does not build (" + innerCtx.Error() +
-                     ")");
+            ctx.Fail("template \"" + Echo(node.templatePath) + "\" does not build (" +
+                     innerCtx.Error() + ")");
             return nullptr;
         }
         ctx.Pop();
@@ -458,8 +459,8 @@ struct Templates::Builder {
             SceneObject* target = FindByTemplatePath(*object, ov.object);
             if (!target) {
                 ctx.Push("object");
-                ctx.Fail("no object at \"" + ov.object + "\" in template \"" + node.templatePath +
-                         "\"");
+                ctx.Fail("no object at \"" + Echo(ov.object) + "\" in template \"" +
+                         Echo(node.templatePath) + "\"");
                 return nullptr;
             }
             if (ov.active) target->activeSelf = *ov.active;
@@ -474,7 +475,7 @@ struct Templates::Builder {
             }
             if (!component) {
                 ctx.Push("component");
-                ctx.Fail("object \"" + (ov.object.empty() ? target->name : ov.object) +
+                ctx.Fail("object \"" + Echo(ov.object.empty() ? target->name : ov.object) +
                          "\" has no " + ov.type->Name());
                 return nullptr;
             }

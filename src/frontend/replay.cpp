@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/device.h"
+#include "engine/echo.h"
 #include "engine/headless.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
@@ -126,13 +127,20 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string_view label,
             }
             return true;
         };
-        const std::string usage = "'" + std::string(verb) + "' expects ";
+        const std::string usage = "'" + Engine::Echo(verb) + "' expects ";
 
+        // Times are counted in frames as ints, and a longer replay is a mistake anyway.
+        auto tooLong = [&](std::string_view token) {
+            return fail("'" + Engine::Echo(verb) + "' time " + Engine::Echo(token) +
+                        " is out of range (0 to " + std::to_string(kMaxReplaySeconds) +
+                        " seconds)");
+        };
         if (verb == "wait") {
             command.kind = ReplayCommand::Kind::Wait;
             if (tokens.size() != 2 || !Number(tokens[1], command.seconds) || command.seconds < 0) {
                 return fail(usage + "a number of seconds");
             }
+            if (command.seconds > kMaxReplaySeconds) return tooLong(tokens[1]);
         } else if (verb == "tap" || verb == "down" || verb == "move" || verb == "up") {
             command.kind = verb == "tap"    ? ReplayCommand::Kind::Tap
                            : verb == "down" ? ReplayCommand::Kind::Down
@@ -148,6 +156,7 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string_view label,
                     command.seconds < 0) {
                     return fail(usage + "two points and optional seconds");
                 }
+                if (command.seconds > kMaxReplaySeconds) return tooLong(tokens[next]);
             }
         } else if (verb == "accel") {
             command.kind = ReplayCommand::Kind::Accel;
@@ -164,7 +173,7 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string_view label,
                 return fail("screenshot file must be a relative path ending in .png, without '..'");
             }
         } else {
-            return fail("unknown command '" + std::string(verb) + "'");
+            return fail("unknown command '" + Engine::Echo(verb) + "'");
         }
         replay.commands.push_back(std::move(command));
     }
@@ -200,7 +209,7 @@ std::optional<Engine::Vec2> ReplayPlayer::Resolve(const Replay& replay,
     if (!object) {
         if (error) {
             *error = replay.label + ":" + std::to_string(command.line) +
-                     ": no active object named '" + point.name + "'";
+                     ": no active object named '" + Engine::Echo(point.name) + "'";
         }
         return std::nullopt;
     }

@@ -28,6 +28,9 @@ struct ReplayPoint {
     std::string name;    // non-empty for @NAME
 };
 
+// The longest wait or drag a replay may hold, in seconds.
+inline constexpr int kMaxReplaySeconds = 3600;
+
 struct ReplayCommand {
     enum class Kind { Wait, Tap, Drag, Down, Move, Up, Accel, Screenshot };
     Kind kind = Kind::Wait;

@@ -81,6 +81,18 @@ TEST_F(Audio, AHiddenOrDisabledSourceFallsSilentAndPlaysOnAwakeWhenBack) {
     EXPECT_EQ(Heard(), (std::vector<std::string>{"stop Sound/Music", "play Sound/Music loop",
                                                  "stop Sound/Music"}));
     EXPECT_TRUE(output.Playing().empty());
+
+    // Asked to play while hidden or disabled, it stays silent.
+    output.Clear();
+    source->SetEnabled(false);
+    source->Play();
+    source->PlayOneShot(*click);
+    source->SetEnabled(true);
+    room.SetActive(false);
+    source->Play();
+    source->PlayOneShot(*click);
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_TRUE(output.Events().empty());
 }
 
 TEST_F(Audio, ASourceWithoutAClipPlaysNothing) {

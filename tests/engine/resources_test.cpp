@@ -68,7 +68,7 @@ TEST_F(ResourcesTest, RefusesPathsThatLeaveTheRoot) {
                                                      "\": it is absolute."},
         {"Help\\Pic\\L_7", "Refused resource path \"Help\\Pic\\L_7\": it holds a backslash."},
         {std::string("Help/Pic/L_7\0.txt", 17),
-         "Refused resource path \"Help/Pic/L_7\\0.txt\": it holds a NUL byte."},
+         "Refused resource path \"Help/Pic/L_7\\x00.txt\": it holds a NUL byte."},
         {"escape/secret",
          "Refused resource path \"escape/secret\": it leads out of the content root through a "
          "link."},

@@ -56,7 +56,7 @@ TEST(ReplayParse, EveryCommand) {
 }
 
 TEST(ReplayParse, ErrorsNameTheLine) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {"jump 1 2", "r:1: unknown command 'jump'"},
         {"wait", "r:1: 'wait' expects a number of seconds"},
         {"wait -1", "r:1: 'wait' expects a number of seconds"},
@@ -68,6 +68,12 @@ TEST(ReplayParse, ErrorsNameTheLine) {
         {"drag 1 2", "r:1: 'drag' expects two points and optional seconds"},
         {"drag 1 2 3 4 five", "r:1: 'drag' expects two points and optional seconds"},
         {"accel 0 -1", "r:1: 'accel' expects X Y Z"},
+        {"wait 1e30", "r:1: 'wait' time 1e30 is out of range (0 to 3600 seconds)"},
+        {"wait 3600.5", "r:1: 'wait' time 3600.5 is out of range (0 to 3600 seconds)"},
+        {"drag 1 2 3 4 4e9", "r:1: 'drag' time 4e9 is out of range (0 to 3600 seconds)"},
+        {"\x01\n" + std::string(500, 'v'), "r:1: unknown command '\\x01'"},
+        {std::string(500, 'v'),
+         "r:1: unknown command '" + std::string(120, 'v') + "... (500 bytes)'"},
         {"screenshot", "r:1: 'screenshot' expects one file name"},
         {"screenshot /etc/out.png",
          "r:1: screenshot file must be a relative path ending in .png, without '..'"},

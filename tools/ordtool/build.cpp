@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/script_lint.h"
+#include "engine/echo.h"
 #include "engine/json_parse.h"
 #include "ordtool/commands.h"
 #include "ordtool/json_form.h"
@@ -28,7 +29,7 @@ int RunBuild(const Args& args) {
         } else if (!input && !a.starts_with("-")) {
             input = a;
         } else {
-            PrintError("build: unexpected argument \"" + a + "\"");
+            PrintError("build: unexpected argument \"" + Engine::Echo(a) + "\"");
             return kExitUsage;
         }
     }

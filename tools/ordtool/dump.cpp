@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/echo.h"
 #include "ordtool/commands.h"
 #include "ordtool/json_form.h"
 #include "platform/file.h"
@@ -22,7 +23,7 @@ int RunDump(const Args& args) {
         } else if (!path && !args[i].starts_with("-")) {
             path = args[i];
         } else {
-            PrintError("dump: unexpected argument \"" + args[i] + "\"");
+            PrintError("dump: unexpected argument \"" + Engine::Echo(args[i]) + "\"");
             return kExitUsage;
         }
     }

@@ -13,6 +13,7 @@
 #include <limits>
 #include <tuple>
 
+#include "engine/echo.h"
 #include "engine/json_parse.h"
 #include "records/serializer.h"
 
@@ -102,7 +103,7 @@ public:
     }
 
     static std::string Key(const std::string& path, std::string_view key) {
-        return path.empty() ? std::string(key) : path + "." + std::string(key);
+        return path.empty() ? Engine::Echo(key) : path + "." + Engine::Echo(key);
     }
     static std::string Index(const std::string& path, std::size_t i) {
         return path + "[" + std::to_string(i) + "]";
@@ -176,12 +177,12 @@ public:
                     std::from_chars(text.data() + 6, text.data() + text.size(), bits, 16);
                 if (ec != std::errc{} || end != text.data() + text.size() ||
                     !std::isnan(std::bit_cast<float>(bits))) {
-                    return Error(path, "\"" + text + "\" is not a NaN bit pattern");
+                    return Error(path, "\"" + Engine::Echo(text) + "\" is not a NaN bit pattern");
                 }
                 out = std::bit_cast<float>(bits);
             } else {
                 Error(path, "expected a number, \"NaN\", \"Infinity\" or \"-Infinity\", got \"" +
-                                text + "\"");
+                                Engine::Echo(text) + "\"");
             }
             return;
         }
@@ -410,8 +411,8 @@ std::optional<Document> FromJson(const Json& json, std::vector<JsonError>& error
     std::optional<RecordType> recordType;
     if (type->is_string()) recordType = TypeFromElementName(type->get_ref<const std::string&>());
     if (!recordType) {
-        reader.Error("type",
-                     type->dump() + " is not one of scene_data, loca, player_data, settings");
+        reader.Error("type", Engine::Echo(type->dump()) +
+                                 " is not one of scene_data, loca, player_data, settings");
         return std::nullopt;
     }
     Document document{MakeRecord(*recordType), {}};
@@ -467,7 +468,7 @@ ReadResult FromBytes(std::span<const std::uint8_t> bytes, std::optional<RecordTy
         }
         if (!as) as = TypeFromElementName(header->elementName);
         if (!as) {
-            result.error = "the ord file holds \"" + header->elementName +
+            result.error = "the ord file holds \"" + Engine::Echo(header->elementName) +
                            "\", which is not a record ordtool knows; say what it holds with --as";
             return result;
         }
@@ -496,7 +497,8 @@ std::optional<Puzzle::Data::SceneData> LoadLevelScript(const std::string& path,
         ByteReader probe(*bytes);
         const auto header = Serializer::ReadHeader(probe);
         if (header && header->elementName != ElementName(RecordType::Scene)) {
-            problems.push_back(path + ": the ord file says it holds \"" + header->elementName +
+            problems.push_back(path + ": the ord file says it holds \"" +
+                               Engine::Echo(header->elementName) +
                                "\", not a level script (scene_data)");
         }
         bool complete = false;

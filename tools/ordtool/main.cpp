@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/echo.h"
 #include "ordtool/commands.h"
 #include "ordtool/lint.h"
 
@@ -34,7 +35,8 @@ void PrintUsage(std::FILE* to) {
 
 namespace OrdTool {
 void PrintError(const std::string& message) {
-    std::fprintf(stderr, "ordtool: %s\n", message.c_str());
+    const std::string line = "ordtool: " + message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);  // a NUL in a path does not end it
 }
 }  // namespace OrdTool
 
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
     for (const Subcommand& s : kSubcommands) {
         if (name == s.name) return s.run(OrdTool::Args(argv + 2, argv + argc));
     }
-    OrdTool::PrintError("unknown command \"" + name + "\"");
+    OrdTool::PrintError("unknown command \"" + Engine::Echo(name) + "\"");
     PrintUsage(stderr);
     return OrdTool::kExitUsage;
 }
