@@ -171,23 +171,30 @@ int main(int argc, char** argv) {
         if (recording && options.acceleration) recording->Accel(*options.acceleration, 0);
         Frontend::ReplayPlayer::Hooks hooks;
         bool open = true;
-        Uint64 last = SDL_GetPerformanceCounter();
         const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+        auto seconds = [&](Uint64 from, Uint64 to) {
+            return static_cast<double>(to - from) / ticks;
+        };
+        // The canvas is drawn only when the picture changed, so a still scene costs a step
+        // and a walk of the tree a frame; frames are paced to the display when presenting
+        // waits for it, else by sleeping out the frame time.
         auto present = [&](float dt) {
             world.Step(dt);
-            host.Draw(world);
-            host.Present();
+            host.Refresh(world);
         };
+        auto sleepOut = [&](Uint64 frameStart) {
+            const double spent = seconds(frameStart, SDL_GetPerformanceCounter());
+            if (spent < FixedStep) SDL_Delay(static_cast<Uint32>((FixedStep - spent) * 1000));
+        };
+        Uint64 last = SDL_GetPerformanceCounter();
         if (replay) {
-            // A replay in a window plays at its fixed step, a frame shown for every step.
+            // A replay in a window plays at its fixed step, a frame for every step.
             hooks.stepFrame = [&] {
                 open = open && host.PumpEvents(world, nullptr);
                 if (!open || timeUp()) return false;
                 const Uint64 start = SDL_GetPerformanceCounter();
                 present(FixedStep);
-                const double spent =
-                    static_cast<double>(SDL_GetPerformanceCounter() - start) / ticks;
-                if (spent < FixedStep) SDL_Delay(static_cast<Uint32>((FixedStep - spent) * 1000));
+                sleepOut(start);
                 return !timeUp();
             };
             hooks.screenshot = [&](const std::string& file, std::string* why) {
@@ -197,18 +204,20 @@ int main(int argc, char** argv) {
             if (!player.Play(*replay, &error)) status = Fail(ExitUsage, error);
             last = SDL_GetPerformanceCounter();
         }
-        while (status == 0 && open && !timeUp()) {
+        // A replay without a time limit ends the run where it ends; with one, the player
+        // takes over until the time is up.
+        const bool play = !replay || limit;
+        while (play && status == 0 && open && !timeUp()) {
             open = host.PumpEvents(world, recording);
             if (!open) break;
             const Uint64 now = SDL_GetPerformanceCounter();
-            float dt = static_cast<float>(static_cast<double>(now - last) / ticks);
+            float dt = static_cast<float>(seconds(last, now));
             last = now;
             // A stall (a dragged window, a debugger) must not jump the game ahead.
             if (dt > 0.1f) dt = 0.1f;
             if (world.FrameCount() == 0) dt = FixedStep;
             present(dt);
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks;
-            if (spent < FixedStep * 0.9) SDL_Delay(static_cast<Uint32>((FixedStep - spent) * 1000));
+            sleepOut(now);
         }
         if (status == 0 && !options.screenshotFile.empty()) {
             host.Draw(world);

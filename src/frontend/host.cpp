@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/device.h"
@@ -17,6 +18,9 @@ namespace {
 constexpr int CanvasWidth = static_cast<int>(Engine::World::ReferenceSize.x);
 constexpr int CanvasHeight = static_cast<int>(Engine::World::ReferenceSize.y);
 constexpr float TiltPerKey = 0.5f;  // g added by each arrow key held
+
+// Taken before main runs, for the line that says how long the first frame took.
+const Uint64 processStart = SDL_GetPerformanceCounter();
 
 }  // namespace
 
@@ -147,6 +151,17 @@ bool Host::PumpEvents(Engine::World& world, ReplayRecorder* recorder) {
                     const Letterbox now = WindowLetterbox();
                     Engine::Device::SetScreenSize({now.width, now.height});
                 }
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    mustPresent = true;
+                }
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                if (renderer) renderer->Invalidate();
+                mustPresent = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
@@ -257,6 +272,15 @@ bool Host::PumpEvents(Engine::World& world, ReplayRecorder* recorder) {
 void Host::Draw(Engine::World& world) {
     if (canvas) SDL_SetRenderTarget(sdl, canvas);
     renderer->Draw(world);
+    mustPresent = true;
+}
+
+bool Host::Refresh(Engine::World& world) {
+    if (canvas) SDL_SetRenderTarget(sdl, canvas);
+    const bool drawn = renderer->DrawIfChanged(world);
+    if (drawn) mustPresent = true;
+    if (window && mustPresent) Present();
+    return drawn;
 }
 
 void Host::Present() {
@@ -270,6 +294,15 @@ void Host::Present() {
     const SDL_FRect at{box.x, box.y, box.width, box.height};
     SDL_RenderCopyF(sdl, canvas, nullptr, &at);
     SDL_RenderPresent(sdl);
+    mustPresent = false;
+    if (!shownOnce) {
+        shownOnce = true;
+        const double ms = static_cast<double>(SDL_GetPerformanceCounter() - processStart) * 1000 /
+                          static_cast<double>(SDL_GetPerformanceFrequency());
+        char line[64];
+        std::snprintf(line, sizeof line, "First frame shown %.0f ms after start.", ms);
+        Engine::Log::Info("app", line);
+    }
 }
 
 bool Host::Screenshot(const std::string& file, std::string* error) {

@@ -58,6 +58,10 @@ public:
     void Draw(Engine::World& world);
     // Windowed runs: shows the canvas letterboxed in the window.
     void Present();
+    // A frame of the loop: draws the canvas only when the picture changed and shows it only
+    // when it was drawn or the window lost what it showed. True when the canvas was drawn.
+    // A window that shows the same picture costs next to nothing.
+    bool Refresh(Engine::World& world);
     // Writes the canvas as drawn last.
     bool Screenshot(const std::string& file, std::string* error);
 
@@ -84,6 +88,8 @@ private:
     std::unordered_map<SDL_FingerID, int> fingers;  // SDL finger to pointer id
     int arrows[4] = {0, 0, 0, 0};                   // left, right, up, down held
     int tiltX = 0, tiltY = 0;
+    bool mustPresent = true;  // the window does not show the canvas as it stands
+    bool shownOnce = false;
 };
 
 }  // namespace Frontend

@@ -149,6 +149,7 @@ SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant varia
         if (source) {
             entry->textures[slot] =
                 SDL_CreateTextureFromSurface(sdl, const_cast<SDL_Surface*>(source));
+            texturesMade = true;
             if (entry->textures[slot]) {
                 SDL_SetTextureScaleMode(entry->textures[slot], SDL_ScaleModeLinear);
             }
@@ -179,15 +180,42 @@ SDL_Texture* Renderer::DotTexture() {
     }
     SDL_UnlockSurface(surface);
     dot = SDL_CreateTextureFromSurface(sdl, surface);
+    texturesMade = true;
     SDL_FreeSurface(surface);
     return dot;
+}
+
+bool Renderer::Op::operator==(const Op& o) const {
+    if (kind != o.kind) return false;
+    if (kind != Kind::Quad)
+        return kind == Kind::NoClip || (clip.x == o.clip.x && clip.y == o.clip.y &&
+                                        clip.w == o.clip.w && clip.h == o.clip.h);
+    if (texture != o.texture || blend != o.blend || color.r != o.color.r || color.g != o.color.g ||
+        color.b != o.color.b || color.a != o.color.a)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        if (corners[i].x != o.corners[i].x || corners[i].y != o.corners[i].y) return false;
+    }
+    return true;
 }
 
 void Renderer::Quad(SDL_Texture* texture, const std::array<Engine::Vec2, 4>& corners,
                     Engine::Color color, SDL_BlendMode blend) {
     if (!texture || color.a <= 0) return;
     if (!clips.empty() && (clips.back().w <= 0 || clips.back().h <= 0)) return;
-    const SDL_Color c = ToSdl(color);
+    Op op;
+    op.texture = texture;
+    op.corners = corners;
+    op.color = color;
+    op.blend = blend;
+    ops.push_back(op);
+}
+
+void Renderer::PlayQuad(const Op& op) {
+    SDL_Texture* texture = op.texture;
+    const auto& corners = op.corners;
+    const SDL_BlendMode blend = op.blend;
+    const SDL_Color c = ToSdl(op.color);
     SDL_SetTextureBlendMode(texture, blend);
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
@@ -266,15 +294,24 @@ void Renderer::PushClip(const Engine::SceneObject& viewport) {
         rect = both;
     }
     clips.push_back(rect);
-    if (rect.w > 0 && rect.h > 0) SDL_RenderSetClipRect(sdl, &rect);
+    if (rect.w > 0 && rect.h > 0) {
+        Op op;
+        op.kind = Op::Kind::Clip;
+        op.clip = rect;
+        ops.push_back(op);
+    }
 }
 
 void Renderer::PopClip() {
     clips.pop_back();
+    Op op;
     if (clips.empty()) {
-        SDL_RenderSetClipRect(sdl, nullptr);
+        op.kind = Op::Kind::NoClip;
+        ops.push_back(op);
     } else if (clips.back().w > 0 && clips.back().h > 0) {
-        SDL_RenderSetClipRect(sdl, &clips.back());
+        op.kind = Op::Kind::Clip;
+        op.clip = clips.back();
+        ops.push_back(op);
     }
 }
 
@@ -332,6 +369,7 @@ void Renderer::DrawText(const Engine::Text& text) {
         entry->wrap = text.wrap;
         TextImage image = fonts.Render(
             {text.text, font, text.fontSize, r.width, r.height, text.alignment, text.wrap});
+        texturesMade = true;
         if (image.surface) {
             entry->texture = SDL_CreateTextureFromSurface(sdl, image.surface.get());
             entry->textureWidth = image.surface->w;
@@ -391,13 +429,10 @@ void Renderer::DrawObject(const Engine::SceneObject& object) {
     if (clip) PopClip();
 }
 
-void Renderer::Draw(Engine::World& world) {
+void Renderer::Gather(Engine::World& world) {
     ++frame;
-    quads = 0;
-    SDL_RenderSetClipRect(sdl, nullptr);
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);
+    ops.clear();
+    texturesMade = false;
 
     viewports.clear();
     for (Engine::ScrollView* view : world.Root().GetComponentsInChildren<Engine::ScrollView>()) {
@@ -408,7 +443,6 @@ void Renderer::Draw(Engine::World& world) {
     clips.clear();
     DrawObject(world.Root());
     clips.clear();
-    SDL_RenderSetClipRect(sdl, nullptr);
 
     // Texts not drawn for a while give their textures back.
     for (auto it = texts.begin(); it != texts.end();) {
@@ -418,6 +452,44 @@ void Renderer::Draw(Engine::World& world) {
             ++it;
         }
     }
+}
+
+void Renderer::Play() {
+    quads = 0;
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    for (const Op& op : ops) {
+        switch (op.kind) {
+            case Op::Kind::Quad:
+                PlayQuad(op);
+                break;
+            case Op::Kind::Clip:
+                SDL_RenderSetClipRect(sdl, &op.clip);
+                break;
+            case Op::Kind::NoClip:
+                SDL_RenderSetClipRect(sdl, nullptr);
+                break;
+        }
+    }
+    SDL_RenderSetClipRect(sdl, nullptr);
+    lastOps.swap(ops);
+    drawn = true;
+}
+
+void Renderer::Draw(Engine::World& world) {
+    Gather(world);
+    Play();
+}
+
+bool Renderer::DrawIfChanged(Engine::World& world) {
+    Gather(world);
+    // A texture made in this gathering may sit where a freed one was, so equal pointers
+    // prove nothing then.
+    if (drawn && !texturesMade && ops == lastOps) return false;
+    Play();
+    return true;
 }
 
 bool SaveScreenshot(SDL_Renderer* sdl, const std::string& file, std::string* error) {

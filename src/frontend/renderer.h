@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -52,6 +53,12 @@ public:
 
     // Clears the current target and draws the world's tree on it.
     void Draw(Engine::World& world);
+    // The same, but only when the picture would differ from the one drawn last (or the
+    // target was lost since, see Invalidate); true when it drew. The tree is still walked,
+    // so texts and sprites load and expire as with Draw.
+    bool DrawIfChanged(Engine::World& world);
+    // What was drawn last is gone (a new target, a lost device): the next DrawIfChanged draws.
+    void Invalidate() { drawn = false; }
 
     // Images, texts and particles drawn in the last frame; for tests and figures.
     int QuadsLastFrame() const { return quads; }
@@ -60,6 +67,21 @@ private:
     struct SpriteTextures;
     struct TextEntry;
     enum class Variant { Normal, Gray, White };
+    // One step of a frame: a textured quad, or a change of the clip rectangle. A frame is
+    // gathered as a list of these, compared with the last one, and then played.
+    struct Op {
+        enum class Kind : std::uint8_t { Quad, Clip, NoClip } kind = Kind::Quad;
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+        SDL_Texture* texture = nullptr;
+        std::array<Engine::Vec2, 4> corners{};
+        Engine::Color color;
+        SDL_Rect clip{};
+        bool operator==(const Op& other) const;
+    };
+
+    void Gather(Engine::World& world);
+    void Play();
+    void PlayQuad(const Op& op);
 
     void DrawObject(const Engine::SceneObject& object);
     void DrawImage(const Engine::Image& image);
@@ -82,6 +104,9 @@ private:
     SDL_Texture* dot = nullptr;
     long long frame = 0;
     int quads = 0;
+    std::vector<Op> ops, lastOps;
+    bool texturesMade = false;  // in this gathering: a new texture may sit at an old address
+    bool drawn = false;         // lastOps is on the target
 };
 
 // Writes what the renderer's current target holds as a PNG. False with error set.

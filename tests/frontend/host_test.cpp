@@ -66,6 +66,27 @@ protected:
     ClickProbe* probe = nullptr;
 };
 
+TEST_F(HostTest, RefreshDrawsTheCanvasOnlyWhenTheSceneChanged) {
+    probe->Owner().AddComponent<Engine::Text>().text = "Target";
+    Frame();
+    EXPECT_TRUE(host.Refresh(world));
+    for (int i = 0; i < 3; ++i) {
+        Frame();
+        EXPECT_FALSE(host.Refresh(world)) << "a still scene, frame " << i;
+    }
+    probe->Owner().Rect().SetAnchoredPosition({310, 1620});
+    Frame();
+    EXPECT_TRUE(host.Refresh(world));
+    Frame();
+    EXPECT_FALSE(host.Refresh(world));
+    // A lost render target is drawn anew.
+    SDL_Event reset{};
+    reset.type = SDL_RENDER_TARGETS_RESET;
+    SDL_PushEvent(&reset);
+    Frame();
+    EXPECT_TRUE(host.Refresh(world));
+}
+
 TEST_F(HostTest, MouseAndFingersBecomePointerEvents) {
     // Window pixels, y down: (300, 300) is the target's centre.
     Push(SDL_MOUSEBUTTONDOWN, 300, 300);

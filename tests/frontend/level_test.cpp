@@ -36,9 +36,10 @@ std::string Quote(const std::string& arg) {
     return out + "'";
 }
 
-Result RunGame(const std::vector<std::string>& args) {
-    std::string command =
-        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + Quote(Binary.string());
+// The game with args; with game false, args are the whole command (a wrapper and the game).
+Result RunGame(const std::vector<std::string>& args, bool game = true) {
+    std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+    if (game) command += " " + Quote(Binary.string());
     for (const std::string& arg : args)
         command += " " + Quote(arg);
     command += " 2>&1";
@@ -149,6 +150,20 @@ TEST_F(LevelRun, SecondsLimitTheRunInGameTime) {
     // Without a replay or a limit the level runs its first frame.
     ASSERT_EQ(Play({}).status, 0);
     EXPECT_EQ(ranLine(), "[app] Ran 1 frame, 0.017 s of game time.");
+}
+
+TEST_F(LevelRun, WindowedReplayEndsWithTheReplay) {
+    // The offscreen video driver gives the windowed loop a window without a display.
+    std::ofstream(dir / "short.replay") << "wait 0.2\ntap @Door\nwait 0.2\n";
+    const Result run =
+        RunGame({"timeout", "60", Binary.string(), "--content", Content.string(), "--data-dir",
+                 (dir / "data").string(), "--log", (dir / "log.txt").string(), "--replay",
+                 (dir / "short.replay").string()},
+                false);
+    ASSERT_EQ(run.status, 0) << "still running when the replay had ended? " << run.output;
+    const std::string log = ReadText(dir / "log.txt");
+    EXPECT_NE(log.find("Run action [door]"), std::string::npos) << log;
+    EXPECT_NE(log.find("First frame shown "), std::string::npos) << log;
 }
 
 struct Rgb {

@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/animator.h"
 #include "engine/scene_object.h"
@@ -239,6 +242,63 @@ TEST_F(RenderTest, TextAlignsAndWraps) {
         EXPECT_EQ(litColumns(static_cast<float>(y), 700, 1000), 0);
     }
     EXPECT_GE(lines, 3);
+}
+
+TEST_F(RenderTest, DrawsAgainOnlyWhenThePictureChanges) {
+    Engine::Image& box = Box(world->Root(), "Box", {300, 300}, {200, 200}, {1, 0, 0, 1});
+    Engine::Image& viewImage = Box(world->Root(), "View", {700, 960}, {200, 200}, {0, 0, 1, 1});
+    auto& scroll = viewImage.Owner().AddComponent<Engine::ScrollView>();
+    Engine::Image& inside = Box(viewImage.Owner(), "In", {100, 100}, {100, 600}, {0, 1, 0, 1});
+    scroll.content = &inside.Owner();
+    Engine::SceneObject& label = world->Root().AddChild("Label");
+    label.Rect().SetSizeDelta({600, 100});
+    label.Rect().SetAnchoredPosition({0, 400});
+    auto& text = label.AddComponent<Engine::Text>();
+    text.text = "One";
+    text.fontSize = 60;
+
+    EXPECT_TRUE(renderer->DrawIfChanged(*world)) << "the first frame";
+    EXPECT_FALSE(renderer->DrawIfChanged(*world)) << "nothing changed";
+    // Whatever a player would see change draws again, once.
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"moved",
+         [&] {
+             box.Owner().Rect().SetAnchoredPosition({320, 300});
+         }},
+        {"tinted",
+         [&] {
+             box.color = {1, 1, 0, 1};
+         }},
+        {"another sprite", [&] { box.sprite = world->GetResources().LoadSprite("Sprites/red"); }},
+        {"hidden", [&] { box.Owner().SetActive(false); }},
+        {"shown", [&] { box.Owner().SetActive(true); }},
+        {"material", [&] { box.material = "additive"; }},
+        {"text", [&] { text.text = "Two"; }},
+        {"same length text", [&] { text.text = "Six"; }},
+        {"clipped content scrolled",
+         [&] {
+             inside.Owner().Rect().SetAnchoredPosition({100, 150});
+         }},
+        {"viewport moved",
+         [&] {
+             viewImage.Owner().Rect().SetAnchoredPosition({720, 960});
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_TRUE(renderer->DrawIfChanged(*world)) << what;
+        EXPECT_FALSE(renderer->DrawIfChanged(*world)) << what << ", then nothing";
+    }
+    ExpectColor(AtWorld(320, 300), 255, 0, 0, "the last picture drawn is the current one");
+
+    // A frame drawn in full, or a lost target, is followed by a drawing frame.
+    renderer->Invalidate();
+    EXPECT_TRUE(renderer->DrawIfChanged(*world));
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    Draw();
+    EXPECT_FALSE(renderer->DrawIfChanged(*world));
+    ExpectColor(AtWorld(320, 300), 255, 0, 0, "Draw leaves the picture in place");
 }
 
 TEST(Letterbox, FitsTheCanvasAndMapsPointsBack) {

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Measures the game in a window under Xvfb (software GL): time from start to the first frame
+# shown, the CPU an idle window takes, and peak memory. Runs the game RUNS times and prints
+# one line a run and the minimum, median and maximum.
+#
+#   scripts/measure-window.sh [BUILD_DIR] [RUNS]     (defaults: build, 5)
+#
+# Each run starts the first level with a fresh save, waits IDLE_FROM seconds (the level's
+# opening moves are over by then), samples the process's CPU time for IDLE_FOR seconds
+# while nothing is touched, and reads VmHWM (peak resident memory) as it ends. The
+# first-frame time is the game's own log line, measured from before main. Needs xvfb.
+set -euo pipefail
+
+build=${1:-build}
+runs=${2:-5}
+idle_from=${IDLE_FROM:-3}
+idle_for=${IDLE_FOR:-5}
+game=$build/src/puzzlebox
+[ -x "$game" ] || { echo "no game at $game (build it first)" >&2; exit 2; }
+command -v Xvfb >/dev/null || { echo "needs Xvfb (apt-get install xvfb)" >&2; exit 2; }
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own; Xvfb names it on fd 3 once it is ready.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 10 display <&3 || { echo "Xvfb did not start" >&2; exit 2; }
+export DISPLAY=:$display SDL_AUDIODRIVER=dummy
+
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+first=() idle=() peak=()
+for run in $(seq "$runs"); do
+    data=$work/data$run log=$work/log$run
+    seconds=$(awk -v a="$idle_from" -v b="$idle_for" 'BEGIN { print a + b + 1 }')
+    "$game" --data-dir "$data" --log "$log" --seconds "$seconds" >/dev/null 2>&1 &
+    pid=$!
+    sleep "$idle_from"
+    c0=$(cpu_ticks "$pid")
+    t0=$(date +%s.%N)
+    sleep "$idle_for"
+    c1=$(cpu_ticks "$pid")
+    t1=$(date +%s.%N)
+    hwm=0
+    while kill -0 "$pid" 2>/dev/null; do
+        h=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
+        [ -n "$h" ] && [ "$h" -gt "$hwm" ] && hwm=$h
+        sleep 0.1
+    done
+    wait "$pid" || true
+    ms=$(sed -n 's/.*First frame shown \([0-9]*\) ms after start.*/\1/p' "$log" | head -1)
+    cpu=$(awk -v c="$((c1 - c0))" -v t="$ticks" -v a="$t0" -v b="$t1" \
+        'BEGIN { printf "%.1f", 100 * c / t / (b - a) }')
+    mb=$(awk -v k="$hwm" 'BEGIN { printf "%.0f", k / 1024 }')
+    echo "run $run: first frame ${ms:-?} ms, idle CPU ${cpu} % of a core, peak RSS ${mb} MB"
+    first+=("${ms:-0}") idle+=("$cpu") peak+=("$mb")
+done
+
+stats() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "min %s, median %s, max %s", v[1], v[int((NR + 1) / 2)], v[NR] }'; }
+echo "first frame (ms):     $(stats "${first[@]}")"
+echo "idle CPU (% of core): $(stats "${idle[@]}")"
+echo "peak RSS (MB):        $(stats "${peak[@]}")"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) CPUs"
