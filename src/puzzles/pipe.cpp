@@ -10,6 +10,7 @@
 #include "engine/registry.h"
 #include "engine/scene_object.h"
 #include "puzzles/puzzle_types.h"
+#include "puzzles/queue.h"
 
 namespace Puzzle {
 namespace Puzzles {
@@ -296,7 +297,10 @@ void PipeCell::Clone(const Cell& cell) {
 }
 
 bool PipeCell::Drop() {
-    return Cell::Drop();
+    Core::Puzzler* owner = puzzler.Get();
+    if (!owner || !owner->OnDrop(*this)) return false;
+    if (auto* tray = dynamic_cast<Puzzles::Slots*>(owner)) tray->RemoveSlot(*this);
+    return true;
 }
 
 }  // namespace Elements

@@ -95,6 +95,14 @@ protected:
     int Count(const std::string& line) const {
         return static_cast<int>(std::count(log.Lines().begin(), log.Lines().end(), line));
     }
+    // The lines among `of` in the order they were logged.
+    std::vector<std::string> Only(const std::vector<std::string>& of) const {
+        std::vector<std::string> out;
+        for (const std::string& line : log.Lines()) {
+            if (std::find(of.begin(), of.end(), line) != of.end()) out.push_back(line);
+        }
+        return out;
+    }
     static std::string Ran(const std::string& group) { return "Run action [" + group + "]"; }
 
     Engine::LogCapture log;

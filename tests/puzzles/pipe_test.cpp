@@ -104,6 +104,54 @@ TEST_F(PipeTest, FixtureLoadsReportsAndCompletesWhenTheMiddlePipeIsTurned) {
     EXPECT_TRUE(Puzzle::Player::PuzzleCompleted("pipes"));
 }
 
+// The whole loop of the fixture: a piece taken off the board into the tray, a refused drop
+// that glides home, the drop onto the cleared cell, the turn that joins the row.
+TEST_F(PipeTest, FixtureTakesAPieceIntoTheTrayAndDropsItBack) {
+    Open("pipes");
+    Engine::SceneObject& slot = Object("Slot0");
+    EXPECT_FALSE(slot.ActiveSelf());
+    EXPECT_FALSE(Object("Slot1").ActiveSelf());
+    const Engine::Vec2 home = At("Slot0");
+
+    driver.Tap(At("Take"));  // AddSlot 1, then RemovePipe 1
+    EXPECT_TRUE(slot.ActiveSelf());
+    EXPECT_FALSE(Object("Slot1").ActiveSelf());
+    EXPECT_EQ(Var("slotCell"), "1");
+    EXPECT_EQ(Var("slotDir"), "North");  // the tray names the rotation
+    EXPECT_EQ(Var("slotValue"), "10");
+    EXPECT_EQ(Var("mask1"), "16");
+    EXPECT_EQ(Var("joined1"), "false");
+    auto& piece = *slot.GetComponent<PipeCell>();
+    EXPECT_EQ(piece.type, PipeCell::PipeType::IPipe);
+    EXPECT_EQ(piece.direction, PipeCell::PipeDirection::North);
+    // It starts on the board and glides into its slot.
+    EXPECT_NE(At("Slot0"), home);
+    driver.Advance(0.5f);
+    EXPECT_EQ(At("Slot0"), home);
+
+    driver.Drag(home, At("Cell0"));  // a cell that holds a pipe takes nothing
+    EXPECT_EQ(Count(Ran("pipeDropped")), 0);
+    driver.Advance(0.5f);
+    EXPECT_EQ(At("Slot0"), home);
+    EXPECT_TRUE(slot.ActiveSelf());
+
+    log.Clear();
+    driver.Drag(home, At("Cell1"));
+    const std::vector<std::string> order =
+        Only({Ran("pipeSet"), Ran("pipeStatus"), Ran("pipeDropped")});
+    EXPECT_EQ(order, (std::vector<std::string>{Ran("pipeSet"), Ran("pipeStatus"), Ran("pipeStatus"),
+                                               Ran("pipeStatus"), Ran("pipeDropped")}));
+    EXPECT_EQ(Var("mask1"), "10");
+    EXPECT_EQ(Var("dropped"), "2");  // the drop group sees the last cell reported
+    EXPECT_FALSE(slot.ActiveSelf());
+    EXPECT_EQ(Count(Ran("pipesDone")), 0);
+
+    driver.Tap(At("Turn"));
+    EXPECT_EQ(Count(Ran("pipesDone")), 1);
+    Restart();
+    EXPECT_TRUE(Puzzle::Player::PuzzleCompleted("pipes"));
+}
+
 TEST_F(PipeTest, AnElbowTurnsClockwiseAndComesBackAfterFourTurns) {
     PipePuzzle& grid = OpenGrid(1, 1, 0, 0, {{"LPipe", "North"}});
     grid.CallPuzzler({"Update"});
