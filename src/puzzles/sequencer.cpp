@@ -5,6 +5,7 @@
 
 #include "core/game.h"
 #include "core/scene.h"
+#include "elements/stepper_mover.h"
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "puzzles/puzzle_types.h"
@@ -196,6 +197,17 @@ void SequencerPlayer::OnClickCell(Elements::Cell& cell) {
     }
 }
 
+// --- SequencerStepper -----------------------------------------------------------------------
+
+void SequencerStepper::Start() {
+    Sequencer::Start();
+    if (Elements::StepperMover* token = mover.Get()) {
+        token->InitMover(*this);
+    } else {
+        Warn("SequencerStepper \"" + puzzlerName + "\": no mover; the puzzle gets no input.");
+    }
+}
+
 // --- Registration ---------------------------------------------------------------------------
 
 void RegisterSequencerTypes() {
@@ -223,6 +235,9 @@ void RegisterSequencerTypes() {
         .Method("PlaySequence", &SequencerPlayer::PlaySequence)
         .Method("PlayCurrent", &SequencerPlayer::PlayCurrent)
         .Method("Stop", &SequencerPlayer::Stop);
+    registry.Register<SequencerStepper>("Puzzle.Puzzles.SequencerStepper")
+        .Base<Sequencer>()
+        .Field("mover", &SequencerStepper::mover);
 }
 
 }  // namespace Puzzles

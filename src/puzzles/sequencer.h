@@ -15,8 +15,13 @@
 #include <vector>
 
 #include "core/element.h"
+#include "engine/ref.h"
 
 namespace Puzzle {
+namespace Elements {
+class StepperMover;
+}
+
 namespace Puzzles {
 
 class Sequencer : public Core::Puzzler {
@@ -87,6 +92,15 @@ public:
 private:
     int playerCursor = 0;  // last entry of the current round
     float duration = 0;
+};
+
+class SequencerStepper : public Sequencer {
+public:
+    // Authored: the token the player drags between the cells. Its arrivals on cells other
+    // than its start cell come in as taps and are judged by the base.
+    Engine::Ref<Elements::StepperMover> mover;
+
+    void Start() override;
 };
 
 }  // namespace Puzzles

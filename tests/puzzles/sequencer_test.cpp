@@ -252,3 +252,75 @@ TEST_F(SequencerTest, PlayerPlaysGrowingRoundsToRepeat) {
 
 }  // namespace
 }  // namespace ScriptTest
+
+namespace ScriptTest {
+namespace {
+
+// Five cells 200 px apart and a token that starts on cell 2.
+const char* kTrack = R"({
+  "name": "Level_6",
+  "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+  "components": [{"type": "Puzzle.Core.Scene", "configAsset": "Test/Sequencer"}],
+  "children": [
+    {"name": "Track", "components": [{"type": "Puzzle.Puzzles.SequencerStepper", "puzzlerName": "seq",
+       "answer": [3, 4, 3, 1], "correctAction": "right", "wrongAction": "wrong", "completeAction": "done",
+       "mover": MOVER}],
+     "children": [
+       {"name": "c0", "rect": {"anchoredPosition": [-400, 0]}, "components": [{"type": "Puzzle.Elements.Cell"}]},
+       {"name": "c1", "rect": {"anchoredPosition": [-200, 0]}, "components": [{"type": "Puzzle.Elements.Cell"}]},
+       {"name": "c2", "rect": {"anchoredPosition": [0, 0]}, "components": [{"type": "Puzzle.Elements.Cell"}]},
+       {"name": "c3", "rect": {"anchoredPosition": [200, 0]}, "components": [{"type": "Puzzle.Elements.Cell"}]},
+       {"name": "c4", "rect": {"anchoredPosition": [400, 0]}, "components": [{"type": "Puzzle.Elements.Cell"}]},
+       {"name": "Token", "rect": {"sizeDelta": [80, 80]},
+        "components": [{"type": "Engine.Image"},
+          {"type": "Puzzle.Elements.StepperMover", "elementName": "token", "duration": 0.2, "position": 2}]}]}
+  ]
+})";
+
+std::string Track(const std::string& mover) {
+    std::string text = kTrack;
+    text.replace(text.find("MOVER"), 5, mover);
+    return text;
+}
+
+TEST_F(SequencerTest, StepperJudgesEachArrivalOfTheTokenButNotItsStartCell) {
+    ASSERT_NE(Open(Track("\"Track/Token\""), Script(), "Test/Sequencer", "Level_6.json"), nullptr);
+    log.Clear();
+    Engine::SceneObject& token = *root->FindChild("Track/Token");
+    auto step = [&](float dx) {
+        const Engine::Vec2 at = Engine::HeadlessDriver::CenterOf(token);
+        driver.Drag(at, at + Engine::Vec2{dx, 0});
+        driver.Advance(0.3f);
+    };
+    step(150);  // to 3
+    step(150);  // to 4
+    EXPECT_EQ(Var("seq"), "4");
+    step(-150);  // to 3
+    step(-150);  // to 2, the start cell: no input
+    EXPECT_EQ(Var("seq"), "3");
+    EXPECT_EQ(Groups(), (Strings{"right", "right", "right"}));
+    step(-150);  // to 1: complete
+    EXPECT_EQ(Groups(), (Strings{"right", "right", "right", "right", "done"}));
+    EXPECT_EQ(Var("seq"), "1");
+
+    // The token still moves, but a finished puzzle has nothing to compare its arrivals with.
+    log.Clear();
+    step(-150);
+    EXPECT_EQ(token.Rect().WorldPosition().x,
+              root->FindChild("Track/c0")->Rect().WorldPosition().x);
+    EXPECT_TRUE(log.Lines().empty()) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(Var("seq"), "1");
+}
+
+TEST_F(SequencerTest, StepperWithoutItsTokenSaysSoOnce) {
+    ASSERT_NE(Open(Track("null"), Script(), "Test/Sequencer", "Level_6.json"), nullptr);
+    EXPECT_EQ(Count("SequencerStepper \"seq\": no mover; the puzzle gets no input."), 1);
+    Engine::SceneObject& token = *root->FindChild("Track/Token");
+    const Engine::Vec2 at = Engine::HeadlessDriver::CenterOf(token);
+    driver.Drag(at, at + Engine::Vec2{150, 0});
+    driver.Advance(1);
+    EXPECT_EQ(Var("seq"), "");
+}
+
+}  // namespace
+}  // namespace ScriptTest
