@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_positions.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
 #include "engine/suggest.h"
@@ -173,18 +174,24 @@ void LoadContext::Pop() {
 }
 
 std::string LoadContext::Where() const {
-    return file + ": " + (path.empty() ? "/" : path);
+    const std::string located = Located(file, positions, path, "");
+    return located.substr(0, located.size() - 2);  // without the ": " before the message
 }
 
 bool LoadContext::Fail(std::string_view message) {
-    if (error.empty()) error = Where() + ": " + std::string(message);
+    const std::string located = Located(file, positions, path, message);
+    if (collecting) findings.push_back(located);
+    if (error.empty()) error = located;
     return false;
 }
 
 void LoadContext::Missing(std::string_view kind, const std::string& resourcePath) {
-    if (!reportMissing) return;
-    Log::Warning("templates", Where() + ": " + std::string(kind) + " \"" + Echo(resourcePath) +
-                                  "\" was not found; the field is left empty.");
+    const std::string what = std::string(kind) + " \"" + Echo(resourcePath) + "\" was not found";
+    if (missingIsError) {
+        Fail(what);
+    } else if (reportMissing) {
+        Log::Warning("templates", Where() + ": " + what + "; the field is left empty.");
+    }
 }
 
 const Sprite* LoadContext::LoadSprite(const std::string& resourcePath) {
@@ -231,7 +238,7 @@ bool LoadContext::ResolveReferences(SceneObject& root) {
             Fail("object \"" + Echo(ref.objectPath) + "\" has no " + ref.what);
         }
         ok = false;
-        break;
+        if (!collecting) break;
     }
     path = saved;
     return ok;
@@ -435,11 +442,12 @@ bool ReadRecord(const json& v, void* record, std::type_index id, LoadContext& ct
             ctx.Fail("unknown field \"" + Echo(it.key()) + "\" of " + type->Name() +
                      DidYouMean(it.key(), FieldNames(*type)));
             ctx.Pop();
+            if (ctx.Collecting()) continue;
             return false;
         }
         const bool ok = field->load(record, it.value(), ctx);
         ctx.Pop();
-        if (!ok) return false;
+        if (!ok && !ctx.Collecting()) return false;
     }
     return true;
 }

@@ -25,6 +25,8 @@
 
 namespace Engine {
 
+class JsonPositions;
+
 // What a field loader needs: the file and JSON path of the value being read (for error
 // messages "file: /json/path: message"), the resources to load assets through, and the
 // references to resolve once the whole template is built.
@@ -41,16 +43,25 @@ public:
     void Push(std::size_t index);
     void Pop();
 
-    // Records the first error as "file: /json/path: message" and returns false.
+    // Records the first error as "file: /json/path: message" and returns false. While
+    // collecting, every error is kept (Findings) and the loaders go on past the bad value,
+    // so that one check finds all of them.
     bool Fail(std::string_view message);
     bool Failed() const { return !error.empty(); }
     const std::string& Error() const { return error; }
+    void SetCollecting(bool on) { collecting = on; }
+    bool Collecting() const { return collecting; }
+    const std::vector<std::string>& Findings() const { return findings; }
+    // With the text's positions, messages read "file:line:column: /json/path: message".
+    void SetPositions(const JsonPositions* textPositions) { positions = textPositions; }
     // "file: /json/path", for log lines.
     std::string Where() const;
 
     // Log lines for missing assets are written only while checking a template, so that
     // instantiating it a hundred times says it once.
     void SetReportMissing(bool on) { reportMissing = on; }
+    // A missing asset is an error too (the lint), not only a log line.
+    void SetMissingIsError(bool on) { missingIsError = on; }
     Resources* GetResources() const { return resources; }
     const Sprite* LoadSprite(const std::string& resourcePath);
     const Font* LoadFont(const std::string& resourcePath);
@@ -80,7 +91,11 @@ private:
     std::string path;
     std::vector<std::size_t> marks;
     std::string error;
+    std::vector<std::string> findings;
+    bool collecting = false;
+    const JsonPositions* positions = nullptr;
     bool reportMissing = false;
+    bool missingIsError = false;
     std::vector<Deferred> deferred;
 };
 
@@ -271,7 +286,7 @@ struct FieldCodec<std::vector<E>> {
             ctx.Push(i);
             const bool ok = FieldCodec<E>::Load(out[i], Codec::ArrayItem(v, i), ctx);
             ctx.Pop();
-            if (!ok) return false;
+            if (!ok && !ctx.Collecting()) return false;
         }
         return true;
     }

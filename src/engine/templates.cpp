@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/json_parse.h"
+#include "engine/json_positions.h"
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/suggest.h"
@@ -66,10 +67,12 @@ bool OnlyKeys(const json& v, std::initializer_list<std::string_view> allowed, Lo
         for (std::string_view key : allowed)
             known = known || key == it.key();
         if (!known) {
+            std::vector<std::string_view> names(allowed);
             ctx.Push(it.key());
-            ctx.Fail("unknown key \"" + Echo(it.key()) + "\" in " + std::string(what));
+            ctx.Fail("unknown key \"" + Echo(it.key()) + "\" in " + std::string(what) +
+                     DidYouMean(it.key(), names));
             ctx.Pop();
-            return false;
+            if (!ctx.Collecting()) return false;  // else the key is left out
         }
     }
     return true;
@@ -174,6 +177,7 @@ struct Templates::Builder {
                 ctx.Fail("unknown field \"" + Echo(it.key()) + "\" of " + type.Name() +
                          DidYouMean(it.key(), FieldNames(type)));
                 ctx.Pop();
+                if (ctx.Collecting()) continue;
                 return false;
             }
             out.push_back({field, it.value(), ctx.Path()});
@@ -241,15 +245,16 @@ struct Templates::Builder {
     // The "active" and "rect" keys that objects and overrides share.
     bool ParseActiveAndRect(const json& v, std::optional<bool>& active, RectSpec& rect,
                             LoadContext& ctx) {
-        return ParseKey(v, "active", ctx,
-                        [&](const json& item) {
-                            bool on = true;
-                            if (!Codec::ReadBool(item, on, ctx)) return false;
-                            active = on;
-                            return true;
-                        }) &&
-               ParseKey(v, "rect", ctx,
-                        [&](const json& item) { return ParseRect(item, rect, ctx); });
+        const bool activeOk = ParseKey(v, "active", ctx, [&](const json& item) {
+            bool on = true;
+            if (!Codec::ReadBool(item, on, ctx)) return false;
+            active = on;
+            return true;
+        });
+        if (!activeOk && !ctx.Collecting()) return false;
+        const bool rectOk =
+            ParseKey(v, "rect", ctx, [&](const json& item) { return ParseRect(item, rect, ctx); });
+        return activeOk && rectOk;
     }
 
     bool ParseOverride(const json& v, Override& ov, LoadContext& ctx) {
@@ -300,9 +305,13 @@ struct Templates::Builder {
             out.emplace_back();
             ok = parse((*it)[i], out.back(), ctx);
             ctx.Pop();
+            if (!ok && ctx.Collecting()) {  // leave the bad item out and look at the rest
+                out.pop_back();
+                ok = true;
+            }
         }
         ctx.Pop();
-        return ok;
+        return ok || ctx.Collecting();
     }
 
     bool ParseNode(const json& v, Template::Node& node, LoadContext& ctx) {
@@ -319,7 +328,8 @@ struct Templates::Builder {
             node.name = std::move(name);
             return true;
         });
-        if (!named || !ParseActiveAndRect(v, node.active, node.rect, ctx)) return false;
+        const bool placed = ParseActiveAndRect(v, node.active, node.rect, ctx);
+        if (!(named && placed) && !ctx.Collecting()) return false;
         if (auto it = v.find("template"); it != v.end()) {
             ctx.Push("template");
             bool ok = Codec::ReadString(*it, node.templatePath, ctx);
@@ -332,12 +342,15 @@ struct Templates::Builder {
                 }
             }
             ctx.Pop();
-            if (!ok) return false;
+            if (!ok) {
+                if (!ctx.Collecting()) return false;
+                node.templatePath.clear();  // look at the rest as a plain object
+            }
         } else if (v.contains("overrides")) {
             ctx.Push("overrides");
             ctx.Fail("overrides apply to a nested \"template\" only");
             ctx.Pop();
-            return false;
+            if (!ctx.Collecting()) return false;
         }
         if (!ParseArray(v, "components", node.components, ctx,
                         [this](const json& c, ComponentSpec& spec, LoadContext& cx) {
@@ -383,7 +396,10 @@ struct Templates::Builder {
                            LoadContext& ctx) {
         for (const FieldValue& fv : fields) {
             ctx.SetPath(fv.jsonPath);
-            if (!fv.field->load(static_cast<void*>(&component), fv.value, ctx)) return false;
+            if (!fv.field->load(static_cast<void*>(&component), fv.value, ctx) &&
+                !ctx.Collecting()) {
+                return false;
+            }
         }
         return true;
     }
@@ -420,6 +436,7 @@ struct Templates::Builder {
             if (!created) {
                 ctx.SetPath(node.jsonPath);
                 ctx.Fail("\"" + spec.type->Name() + "\" cannot be created");
+                if (ctx.Collecting()) continue;
                 return nullptr;
             }
             Component& component = object->AddComponent(std::move(created));
@@ -428,7 +445,10 @@ struct Templates::Builder {
         }
         for (const auto& childNode : node.children) {
             std::unique_ptr<SceneObject> child = Build(*childNode, *object, ctx);
-            if (!child) return nullptr;
+            if (!child) {
+                if (ctx.Collecting()) continue;
+                return nullptr;
+            }
             object->AttachChild(std::move(child), -1);
         }
         return object;
@@ -461,6 +481,7 @@ struct Templates::Builder {
                 ctx.Push("object");
                 ctx.Fail("no object at \"" + Echo(ov.object) + "\" in template \"" +
                          Echo(node.templatePath) + "\"");
+                if (ctx.Collecting()) continue;
                 return nullptr;
             }
             if (ov.active) target->activeSelf = *ov.active;
@@ -477,6 +498,7 @@ struct Templates::Builder {
                 ctx.Push("component");
                 ctx.Fail("object \"" + Echo(ov.object.empty() ? target->name : ov.object) +
                          "\" has no " + ov.type->Name());
+                if (ctx.Collecting()) continue;
                 return nullptr;
             }
             // Override values are written in the outer file: their references are
@@ -550,35 +572,47 @@ const Template* Templates::Load(std::string_view path, std::string* error) {
 }
 
 std::unique_ptr<Template> Templates::Parse(std::string_view text, std::string_view label,
-                                           std::string* error) {
+                                           std::string* error, const ParseOptions& options) {
     std::string scratch;
     std::string& err = error ? *error : scratch;
+    std::vector<std::string> ownFindings;
+    std::vector<std::string>& findings = options.findings ? *options.findings : ownFindings;
     std::string why;
     const std::optional<json> document = JsonText::Parse(text, &why);
     if (!document) {
-        err = std::string(label) + ": /: not valid JSON (" + why + ")";
+        err = LocatedParseError(label, why);
+        findings.push_back(err);
         return nullptr;
     }
+    const JsonPositions positions(text);
     std::unique_ptr<Template> t(new Template());
     t->path = std::string(label);
     t->file = std::string(label);
     t->root = std::make_unique<Template::Node>();
     Builder builder{*this};
+    // Every finding is collected, and the check goes on past each bad part, so that one
+    // load names all of them.
     LoadContext ctx(t->file, &world.resources);
-    if (!builder.ParseNode(*document, *t->root, ctx)) {
-        err = ctx.Error();
-        return nullptr;
-    }
+    ctx.SetCollecting(true);
+    ctx.SetPositions(&positions);
+    builder.ParseNode(*document, *t->root, ctx);
     // Build it once, detached and asleep, so that bad values and references are found now.
     SceneObject scratchParent(world, "template check");
     scratchParent.activeSelf = false;
     LoadContext check(t->file, &world.resources);
+    check.SetCollecting(true);
+    check.SetPositions(&positions);
     check.SetReportMissing(true);
-    if (!builder.BuildRoot(*t, scratchParent, check)) {
-        err = check.Error();
-        return nullptr;
+    check.SetMissingIsError(options.missingAssetsAreErrors);
+    builder.BuildRoot(*t, scratchParent, check);
+    findings.insert(findings.end(), ctx.Findings().begin(), ctx.Findings().end());
+    findings.insert(findings.end(), check.Findings().begin(), check.Findings().end());
+    if (findings.empty()) return t;
+    err = findings.front();
+    if (findings.size() > 1) {
+        err += " (and " + std::to_string(findings.size() - 1) + " more; ordtool lint lists all)";
     }
-    return t;
+    return nullptr;
 }
 
 TemplateResult Templates::Instantiate(const Template& t, SceneObject& parent) {

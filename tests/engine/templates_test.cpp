@@ -210,9 +210,9 @@ TEST_F(TemplatesTest, MissingSpriteIsNullWithALogLineNotAnError) {
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->GetComponent<Fields>()->picture, nullptr);
     EXPECT_TRUE(log.Contains("Sprite \"Pic/missing\" not found."));
-    EXPECT_TRUE(
-        log.Contains("pic.json: /components/0/picture: sprite \"Pic/missing\" was not found; the "
-                     "field is left empty."));
+    EXPECT_TRUE(log.Contains(
+        "pic.json:1:52: /components/0/picture: sprite \"Pic/missing\" was not found; the "
+        "field is left empty."));
 }
 
 struct BadTemplate {
@@ -225,73 +225,78 @@ TEST_F(TemplatesTest, ErrorsNameTheFileAndTheJsonPath) {
     AddTemplate("Prefab/Small", R"({"children": [{"name": "Inner"}]})");
     const BadTemplate cases[] = {
         {R"({"components": [{"type": "Test.Nope"}]})",
-         "bad.json: /components/0/type: unknown type \"Test.Nope\" (did you mean \"Test.Probe\"?)"},
+         "bad.json:1:26: /components/0/type: unknown type \"Test.Nope\" (did you mean "
+         "\"Test.Probe\"?)"},
         {R"({"components": [{"type": "Elsewhere.Widget"}]})",
-         "bad.json: /components/0/type: unknown type \"Elsewhere.Widget\""},
+         "bad.json:1:26: /components/0/type: unknown type \"Elsewhere.Widget\""},
         {R"({"components": [{"type": "Test.Fields", "txet": "x"}]})",
-         "bad.json: /components/0/txet: unknown field \"txet\" of Test.Fields (did you mean "
+         "bad.json:1:49: /components/0/txet: unknown field \"txet\" of Test.Fields (did you mean "
          "\"text\"?)"},
         {R"({"components": [{"type": "Test.Fields", "Speeed": 1}]})",
-         "bad.json: /components/0/Speeed: unknown field \"Speeed\" of Test.Fields (did you mean "
+         "bad.json:1:51: /components/0/Speeed: unknown field \"Speeed\" of Test.Fields (did you "
+         "mean "
          "\"speed\"?)"},
         {R"({"components": [{"type": "Test.Fields", "colour": "#fff"}]})",
-         "bad.json: /components/0/colour: unknown field \"colour\" of Test.Fields"},
+         "bad.json:1:51: /components/0/colour: unknown field \"colour\" of Test.Fields"},
         {R"({"children": [{}, {"components": [{"type": "Test.Fields", "count": "three"}]}]})",
-         "bad.json: /children/1/components/0/count: expected an integer"},
+         "bad.json:1:68: /children/1/components/0/count: expected an integer"},
         {R"({"components": [{"type": "Test.Fields", "count": 1.5}]})",
-         "bad.json: /components/0/count: expected an integer"},
+         "bad.json:1:50: /components/0/count: expected an integer"},
         {R"({"components": [{"type": "Test.Fields", "flag": "true"}]})",
-         "bad.json: /components/0/flag: expected true or false"},
+         "bad.json:1:49: /components/0/flag: expected true or false"},
         {R"({"components": [{"type": "Test.Fields", "target": "Box/Lid"}]})",
-         "bad.json: /components/0/target: no object at \"Box/Lid\" in the template"},
+         "bad.json:1:51: /components/0/target: no object at \"Box/Lid\" in the template"},
         {R"({"components": [{"type": "Test.Fields", "probe": "Box"}], "children": [{"name": "Box"}]})",
-         "bad.json: /components/0/probe: object \"Box\" has no Test.Probe"},
+         "bad.json:1:50: /components/0/probe: object \"Box\" has no Test.Probe"},
         {R"({"components": [{"type": "Test.Fields", "mode": "Sideways"}]})",
-         "bad.json: /components/0/mode: unknown value \"Sideways\"; expected one of Up, Down"},
+         "bad.json:1:49: /components/0/mode: unknown value \"Sideways\"; expected one of Up, Down"},
         {R"({"components": [{"type": "Test.Fields", "numbers": [1, "x"]}]})",
-         "bad.json: /components/0/numbers/1: expected an integer"},
+         "bad.json:1:56: /components/0/numbers/1: expected an integer"},
         {R"({"components": [{"type": "Test.Fields", "rows": [{"data": [1]}, {"dat": [2]}]}]})",
-         "bad.json: /components/0/rows/1/dat: unknown field \"dat\" of Test.IntArray (did you "
+         "bad.json:1:73: /components/0/rows/1/dat: unknown field \"dat\" of Test.IntArray (did you "
          "mean \"data\"?)"},
         {R"({"components": [{"type": "Test.Fields", "tint": "red"}]})",
-         "bad.json: /components/0/tint: expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, "
+         "bad.json:1:49: /components/0/tint: expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, "
+         "g, b, "
          "a]"},
         {R"({"components": [{"type": "Test.IntArray"}]})",
-         "bad.json: /components/0/type: \"Test.IntArray\" is a record, not a component type"},
+         "bad.json:1:26: /components/0/type: \"Test.IntArray\" is a record, not a component type"},
         {R"({"components": [{"type": "Test.Fields", "fields": ["text"]}]})",
-         "bad.json: /components/0/fields: expected an object of fields"},
+         "bad.json:1:51: /components/0/fields: expected an object of fields"},
         {R"({"components": [{"type": "Test.Fields", "fields": {"txet": "x"}}]})",
-         "bad.json: /components/0/fields/txet: unknown field \"txet\" of Test.Fields (did you mean "
+         "bad.json:1:60: /components/0/fields/txet: unknown field \"txet\" of Test.Fields (did you "
+         "mean "
          "\"text\"?)"},
         {R"({"components": [{"label": "x"}]})",
-         "bad.json: /components/0: a component needs a \"type\""},
-        {R"({"nmae": "x"})", "bad.json: /nmae: unknown key \"nmae\" in an object"},
-        {R"({"rect": {"pivot": [1]}})", "bad.json: /rect/pivot: expected [x, y]"},
-        {R"({"children": {"name": "x"}})", "bad.json: /children: expected an array"},
+         "bad.json:1:17: /components/0: a component needs a \"type\""},
+        {R"({"nmae": "x"})",
+         "bad.json:1:10: /nmae: unknown key \"nmae\" in an object (did you mean \"name\"?)"},
+        {R"({"rect": {"pivot": [1]}})", "bad.json:1:20: /rect/pivot: expected [x, y]"},
+        {R"({"children": {"name": "x"}})", "bad.json:1:14: /children: expected an array"},
         {R"({"children": [{"template": "Prefab/Nope"}]})",
-         "bad.json: /children/0/template: template \"Prefab/Nope\" does not load "
+         "bad.json:1:28: /children/0/template: template \"Prefab/Nope\" does not load "
          "(Prefab/Nope.json: no "
          "such template)"},
         {R"({"template": "Prefab/Loop"})",
-         "bad.json: /template: template \"Prefab/Loop\" does not load (Prefab/Loop.json: "
+         "bad.json:1:14: /template: template \"Prefab/Loop\" does not load (Prefab/Loop.json:1:28: "
          "/children/0/"
          "template: template \"Prefab/Loop\" does not load (Prefab/Loop.json: the template "
          "includes "
          "itself))"},
         {R"({"template": "Prefab/Small", "overrides": [{"object": "Outer", "active": false}]})",
-         "bad.json: /overrides/0/object: no object at \"Outer\" in template \"Prefab/Small\""},
+         "bad.json:1:55: /overrides/0/object: no object at \"Outer\" in template \"Prefab/Small\""},
         {R"({"template": "Prefab/Small", "overrides": [{"object": "Inner", "component": "Test.Probe"}]})",
-         "bad.json: /overrides/0/component: object \"Inner\" has no Test.Probe"},
+         "bad.json:1:77: /overrides/0/component: object \"Inner\" has no Test.Probe"},
         {R"({"overrides": []})",
-         "bad.json: /overrides: overrides apply to a nested \"template\" only"},
+         "bad.json:1:15: /overrides: overrides apply to a nested \"template\" only"},
         {R"({"name": "x",})",
-         "bad.json: /: not valid JSON (line 1, column 14: syntax error while parsing object key "
-         "- unexpected '}'; expected string literal)"},
+         "bad.json:1:14: /: not valid JSON (syntax error while parsing object key - unexpected "
+         "'}'; expected string literal)"},
         {"{\"rect\": {\"z\":\n 1e400}}",
-         "bad.json: /: not valid JSON (line 2, column 2: number overflow parsing '1e400')"},
+         "bad.json:2:2: /: not valid JSON (number overflow parsing '1e400')"},
         {std::string(300, '[') + std::string(300, ']'),
-         "bad.json: /: not valid JSON (line 1, column 257: nested deeper than 256 levels)"},
-        {R"([1, 2])", "bad.json: /: expected an object"},
+         "bad.json:1:257: /: not valid JSON (nested deeper than 256 levels)"},
+        {R"([1, 2])", "bad.json:1:1: /: expected an object"},
     };
     for (const BadTemplate& c : cases) {
         SCOPED_TRACE(c.json);

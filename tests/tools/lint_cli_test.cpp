@@ -56,21 +56,22 @@ TEST_F(LintCliTest, FaultyOrdFileGivesOneLineEachAndExitsOne) {
     const ToolRun run = Run({"lint", Path("level.ord"), "--template", Path("Level_1.json")});
     EXPECT_EQ(run.exit, 1);
     const std::string script = Path("level.ord") + ": ";
-    EXPECT_EQ(run.out,
-              script +
-                  "exec group 0 \"init\", executor 0: condition group \"hasKey\" is not defined; "
-                  "the executor never runs\n" +
-                  script +
-                  "exec group 0 \"init\", executor 0, command 0: unknown action \"playMovie\" (did "
-                  "you mean \"PlayMovie\"?)\n" +
-                  script +
-                  "exec group 0 \"init\", executor 0, command 1: RunAction runs group \"opn\", "
-                  "which no group name can match\n" +
-                  script +
-                  "exec group 1 \"init\": defined again (first as exec group 0); only the first "
-                  "can run\n" +
-                  Path("Level_1.json") +
-                  ": /components/1/clickAction: group \"close\" is not defined in the script\n");
+    EXPECT_EQ(
+        run.out,
+        script +
+            "exec group 0 \"init\", executor 0: condition group \"hasKey\" is not defined; "
+            "the executor never runs\n" +
+            script +
+            "exec group 0 \"init\", executor 0, command 0: unknown action \"playMovie\" (did "
+            "you mean \"PlayMovie\"?)\n" +
+            script +
+            "exec group 0 \"init\", executor 0, command 1: RunAction runs group \"opn\", "
+            "which no group name can match\n" +
+            script +
+            "exec group 1 \"init\": defined again (first as exec group 0); only the first "
+            "can run\n" +
+            Path("Level_1.json") +
+            ":2:60: /components/1/clickAction: group \"close\" is not defined in the script\n");
 }
 
 TEST_F(LintCliTest, NodeChecksNeedTheTemplate) {
@@ -87,10 +88,10 @@ TEST_F(LintCliTest, NodeChecksNeedTheTemplate) {
 
 TEST_F(LintCliTest, UnreadableInputAndUsageErrors) {
     WriteText("broken.json", "{\"type\": \"scene_data\", \"execs\": [");
-    EXPECT_EQ(Run({"lint", Path("broken.json")}).exit, 1);
-    EXPECT_EQ(Run({"lint", Path("missing.ord")}).exit, 1);
+    EXPECT_EQ(Run({"lint", Path("broken.json")}).exit, 1);  // a finding, with its place
+    EXPECT_EQ(Run({"lint", Path("missing.ord")}).exit, 2);
     WriteText("level.json", kCleanScript);
-    EXPECT_EQ(Run({"lint", Path("level.json"), "--template", Path("missing.json")}).exit, 1);
+    EXPECT_EQ(Run({"lint", Path("level.json"), "--template", Path("missing.json")}).exit, 2);
     EXPECT_EQ(Run({"lint"}).exit, 2);
     EXPECT_EQ(Run({"lint", Path("level.json"), "--template"}).exit, 2);
     EXPECT_EQ(Run({"lint", Path("level.json"), "--fast"}).exit, 2);
@@ -104,15 +105,15 @@ TEST_F(LintCliTest, HugeNumbersAndDeepNestingAreLocatedErrors) {
         std::string text, where;
     } cases[] = {
         {"{\"type\": \"scene_data\",\n \"execs\": [{\"name\": 1e400}]}",
-         "line 2, column 21: number overflow parsing '1e400'"},
-        {deep, "line 2, column 256: nested deeper than 256 levels"},
+         ":2:21: /: not valid JSON (number overflow parsing '1e400')"},
+        {deep, ":2:256: /: not valid JSON (nested deeper than 256 levels)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         WriteText("bad.json", c.text);
         ToolRun run = Run({"build", Path("bad.json"), "-o", Path("out.bin")});
         EXPECT_EQ(run.exit, 2);
-        EXPECT_EQ(run.err, "ordtool: " + Path("bad.json") + ": not valid JSON: " + c.where + "\n");
+        EXPECT_EQ(run.err, "ordtool: " + Path("bad.json") + c.where + "\n");
         run = Run({"lint", Path("bad.json")});
         EXPECT_EQ(run.exit, 1);
         EXPECT_NE(run.out.find(c.where), std::string::npos) << run.out;
@@ -124,3 +125,92 @@ TEST_F(LintCliTest, HugeNumbersAndDeepNestingAreLocatedErrors) {
 }
 
 }  // namespace
+
+// The template is checked as the game loads it, every finding at once, each with its line
+// and column; the script's findings follow with theirs.
+struct LintCase {
+    const char* what;
+    const char* templateJson;  // one object under the level's children
+    const char* finding;       // the line expected, after "Level_1.json:"
+};
+
+TEST_F(LintCliTest, EveryTemplateMistakeIsOneLocatedFinding) {
+    std::filesystem::create_directories(Path("Prefab/Level"));
+    std::filesystem::create_directories(Path("Sprites"));
+    std::filesystem::create_directories(Path("Prefab/UI"));
+    WriteText("Sprites/lamp.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>");
+    WriteText("Prefab/UI/Badge.json", R"({"name": "Badge", "children": [{"name": "Label"}]})");
+    const LintCase cases[] = {
+        {"misspelled field",
+         R"({"components": [{"type": "Puzzle.Elements.Clicker", "clikAction": "door"}]})",
+         "3:69: /children/0/components/0/clikAction: unknown field \"clikAction\" of "
+         "Puzzle.Elements.Clicker (did you mean \"clickAction\"?)"},
+        {"unknown type", R"({"components": [{"type": "Puzzle.Elements.Clickker"}]})",
+         "3:28: /children/0/components/0/type: unknown type \"Puzzle.Elements.Clickker\" (did "
+         "you mean \"Puzzle.Elements.Clicker\"?)"},
+        {"wrong value kind", R"({"components": [{"type": "Engine.Text", "fontSize": "big"}]})",
+         "3:55: /children/0/components/0/fontSize: expected an integer"},
+        {"missing sprite",
+         R"({"components": [{"type": "Engine.Image", "sprite": "Sprites/lmap"}]})",
+         "3:54: /children/0/components/0/sprite: sprite \"Sprites/lmap\" was not found"},
+        {"missing sound",
+         R"({"components": [{"type": "Engine.AudioSource", "clip": "Sounds/none"}]})",
+         "3:58: /children/0/components/0/clip: audio clip \"Sounds/none\" was not found"},
+        {"dangling reference",
+         R"({"components": [{"type": "Engine.Button", "targetGraphic": "Lid"}]})",
+         "3:62: /children/0/components/0/targetGraphic: no object at \"Lid\" in the template"},
+        {"misspelled object key", R"({"nmae": "Lamp"})",
+         "3:12: /children/0/nmae: unknown key \"nmae\" in an object (did you mean \"name\"?)"},
+        {"missing nested template", R"({"template": "Prefab/UI/Badgee"})",
+         "3:16: /children/0/template: template \"Prefab/UI/Badgee\" does not load "
+         "(Prefab/UI/Badgee.json: no such template)"},
+        {"override of nothing",
+         R"({"template": "Prefab/UI/Badge", "overrides": [{"object": "Lable", "active": false}]})",
+         "3:60: /children/0/overrides/0/object: no object at \"Lable\" in template "
+         "\"Prefab/UI/Badge\""},
+    };
+    for (const LintCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText("Prefab/Level/Level_1.json",
+                  std::string("{\"name\": \"Level_1\", \"components\": [{\"type\": "
+                              "\"Puzzle.Core.Scene\"}],\n\"children\": [\n  ") +
+                      c.templateJson + "\n]}");
+        const ToolRun run = Run({"lint", "--template", Path("Prefab/Level/Level_1.json")});
+        EXPECT_EQ(run.exit, 1) << run.err;
+        EXPECT_EQ(run.out, Path("Prefab/Level/Level_1.json") + ":" + c.finding + "\n");
+    }
+}
+
+TEST_F(LintCliTest, OneRunNamesEveryMistakeOfATreeWithPlaces) {
+    std::filesystem::create_directories(Path("game/Prefab/Level"));
+    std::filesystem::create_directories(Path("game/Scripts"));
+    WriteText("game/Prefab/Level/Level_1.json", R"({"name": "Level_1",
+  "components": [{"type": "Puzzle.Core.Scene", "configAsset": "Scripts/Level_1"}],
+  "children": [
+    {"name": "Door", "components": [{"type": "Puzzle.Elements.Clicker", "clickAction": "door"}]},
+    {"name": "Lamp", "components": [{"type": "Puzzle.Elements.Clicker", "clickActoin": "lamp"}]}
+  ]})");
+    WriteText("game/Scripts/Level_1.script.json", R"({"type": "scene_data", "execs": [
+  {"name": "door", "execs": [{"cmds": [
+    {"name": "PlaySond", "args": ["door"]},
+    {"name": "SetVisible", "args": ["Dor", "true"]}]}]}
+]})");
+    WriteText("game/Prefab/Broken.json", "{\"name\": \"x\",\n  \"children\": [}\n");
+    const ToolRun run = Run({"lint", Path("game")});
+    EXPECT_EQ(run.exit, 1);
+    const std::string level = Path("game/Prefab/Level/Level_1.json");
+    const std::string script = Path("game/Scripts/Level_1.script.json");
+    EXPECT_EQ(run.out,
+              level +
+                  ":5:88: /children/1/components/0/clickActoin: unknown field \"clickActoin\" "
+                  "of Puzzle.Elements.Clicker (did you mean \"clickAction\"?)\n" +
+                  script +
+                  ":3:5: exec group 0 \"door\", executor 0, command 0: unknown action "
+                  "\"PlaySond\" (did you mean \"PlaySound\"?)\n" +
+                  script +
+                  ":4:5: exec group 0 \"door\", executor 0, command 1: SetVisible node \"Dor\" "
+                  "names no object of the template\n" +
+                  Path("game/Prefab/Broken.json") +
+                  ":2:16: /: not valid JSON (syntax error while parsing value - unexpected '}'; "
+                  "expected '[', '{', or a literal)\n");
+}

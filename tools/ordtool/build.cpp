@@ -7,6 +7,7 @@
 #include "core/script_lint.h"
 #include "engine/echo.h"
 #include "engine/json_parse.h"
+#include "engine/json_positions.h"
 #include "ordtool/commands.h"
 #include "ordtool/json_form.h"
 #include "platform/file.h"
@@ -48,7 +49,7 @@ int RunBuild(const Args& args) {
     std::string bad;
     const std::optional<Json> json = Engine::JsonText::Parse<Json>(text, &bad);
     if (!json) {
-        PrintError(*input + ": not valid JSON: " + bad);
+        PrintError(Engine::LocatedParseError(*input, bad));
         return kExitUsage;
     }
     std::vector<JsonError> errors;

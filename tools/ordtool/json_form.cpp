@@ -15,6 +15,7 @@
 
 #include "engine/echo.h"
 #include "engine/json_parse.h"
+#include "engine/json_positions.h"
 #include "records/serializer.h"
 
 namespace OrdTool {
@@ -516,7 +517,7 @@ std::optional<Puzzle::Data::SceneData> LoadLevelScript(const std::string& path,
     std::string bad;
     const std::optional<Json> json = Engine::JsonText::Parse<Json>(text, &bad);
     if (!json) {
-        problems.push_back(path + ": neither an ord file nor valid JSON: " + bad);
+        problems.push_back(Engine::LocatedParseError(path, bad));
         return std::nullopt;
     }
     std::vector<JsonError> errors;

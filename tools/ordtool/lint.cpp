@@ -1,5 +1,7 @@
 #include "ordtool/lint.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -8,6 +10,10 @@
 
 #include "core/game.h"
 #include "core/script_lint.h"
+#include "engine/json_positions.h"
+#include "engine/log.h"
+#include "engine/templates.h"
+#include "engine/world.h"
 #include "ordtool/json_form.h"
 
 namespace OrdTool {
@@ -16,13 +22,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kClean = 0;
+constexpr int kFindings = 1;
 constexpr int kUsage = 2;
 
 std::optional<std::string> ReadText(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
     return text.str();
 }
 
@@ -54,8 +65,211 @@ Puzzle::Core::NestedTemplateLoader LoaderFor(const fs::path& templateFile) {
     };
 }
 
+// The content root a template's sprites, sounds and nested templates resolve against: the
+// folder above its "Prefab" folder, else the folder it is in.
+fs::path ContentRootOf(const fs::path& templateFile) {
+    const fs::path file = fs::absolute(templateFile).lexically_normal();
+    for (fs::path dir = file.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (dir.filename() == "Prefab") return dir.parent_path();
+        if (dir == dir.root_path()) break;
+    }
+    return file.parent_path();
+}
+
+// "exec group 2 \"door\", executor 0, command 3" to "/execs/2/execs/0/cmds/3", the place of
+// that entry in the JSON form of a script.
+std::string ScriptPointer(std::string_view where) {
+    static const struct {
+        std::string_view words, key;
+    } kParts[] = {{"condition group ", "conditions"},
+                  {"exec group ", "execs"},
+                  {"executor ", "execs"},
+                  {"command ", "cmds"},
+                  {"condition ", "conditions"}};
+    std::string pointer;
+    std::size_t at = 0;
+    while (at < where.size()) {
+        bool matched = false;
+        for (const auto& part : kParts) {
+            if (where.substr(at, part.words.size()) != part.words) continue;
+            std::size_t end = at + part.words.size();
+            while (end < where.size() && where[end] >= '0' && where[end] <= '9')
+                ++end;
+            if (end == at + part.words.size()) break;
+            pointer +=
+                "/" + std::string(part.key) + "/" +
+                std::string(where.substr(at + part.words.size(), end - at - part.words.size()));
+            at = end;
+            matched = true;
+            break;
+        }
+        if (!matched) {
+            // On to the next ", " that starts another part; quoted names are skipped whole.
+            if (where[at] == '"') {
+                const std::size_t close = where.find('"', at + 1);
+                at = close == std::string_view::npos ? where.size() : close + 1;
+            } else {
+                ++at;
+            }
+            while (at < where.size() && (where[at] == ',' || where[at] == ' '))
+                ++at;
+        }
+    }
+    return pointer;
+}
+
+class Linter {
+public:
+    int Errors() const { return errors; }
+    bool Unreadable() const { return unreadable; }
+
+    void Finding(const std::string& line, bool warning = false) {
+        std::cout << line << "\n";
+        if (!warning) ++errors;
+    }
+
+    void CannotRead(const std::string& path, const std::string& why) {
+        std::cerr << "ordtool: " << path << ": " << why << "\n";
+        unreadable = true;
+    }
+
+    // The template as the game loads it: every type, field, value, reference, nested
+    // template and asset, all findings at once.
+    std::optional<Puzzle::Core::LintTemplate> Template(const std::string& path) {
+        const std::optional<std::string> text = ReadText(path);
+        if (!text) {
+            CannotRead(path, "cannot be read");
+            return std::nullopt;
+        }
+        const fs::path root = ContentRootOf(path);
+        Engine::World world(root);
+        // The build compiles Scripts/X.script.json into the Scripts/X a level names.
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(root / "Scripts", ec);
+             !ec && it != fs::end(it); it.increment(ec)) {
+            const std::string relative = fs::relative(it->path(), root, ec).generic_string();
+            if (relative.ends_with(".script.json")) {
+                world.GetResources().AddData(
+                    relative.substr(0, relative.size() - std::string_view(".script.json").size()),
+                    {});
+            }
+        }
+        Engine::LogCapture quiet;  // the findings say it; the engine's own lines would repeat it
+        std::vector<std::string> findings;
+        std::string error;
+        Engine::Templates::ParseOptions options;
+        options.findings = &findings;
+        options.missingAssetsAreErrors = true;
+        world.GetTemplates().Parse(*text, path, &error, options);
+        // In the order of the file: "path:line:column: …".
+        const auto position = [&path](const std::string& f) {
+            std::size_t line = 0, column = 0;
+            if (f.starts_with(path + ":"))
+                std::sscanf(f.c_str() + path.size(), ":%zu:%zu", &line, &column);
+            return std::pair(line, column);
+        };
+        std::stable_sort(
+            findings.begin(), findings.end(),
+            [&](const std::string& a, const std::string& b) { return position(a) < position(b); });
+        for (const std::string& f : findings)
+            Finding(f);
+
+        std::string why;
+        auto level = Puzzle::Core::ReadLintTemplate(*text, path, LoaderFor(path), &why);
+        if (!level && findings.empty()) Finding(path + ": " + why);
+        if (level) {
+            templateText = *text;
+            templatePath = path;
+        }
+        return level;
+    }
+
+    void Script(const std::string& path, const Puzzle::Core::LintTemplate* level) {
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) {
+            CannotRead(path, "cannot be read");
+            return;
+        }
+        std::vector<std::string> problems;
+        const std::optional<Puzzle::Data::SceneData> script = LoadLevelScript(path, problems);
+        for (const std::string& problem : problems)
+            Finding(problem);
+        if (!script) return;
+
+        std::optional<std::string> text = ReadText(path);
+        std::optional<Engine::JsonPositions> positions;
+        if (text && text->find_first_not_of(" \t\r\n") != std::string::npos &&
+            (*text)[text->find_first_not_of(" \t\r\n")] == '{') {
+            positions.emplace(*text);
+        }
+        std::optional<Engine::JsonPositions> templatePositions;
+        if (level && !templateText.empty()) templatePositions.emplace(templateText);
+
+        for (const Puzzle::Core::LintIssue& issue : Puzzle::Core::LintScript(*script, level)) {
+            const std::string message = (issue.warning ? "warning: " : "") + issue.message;
+            if (issue.fromTemplate) {
+                Finding(
+                    Engine::Located(templatePath, templatePositions ? &*templatePositions : nullptr,
+                                    issue.where, message),
+                    issue.warning);
+            } else {
+                std::string line = path;
+                if (positions) {
+                    const Engine::TextPosition at = positions->Find(ScriptPointer(issue.where));
+                    line += ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+                }
+                Finding(line + ": " + issue.where + ": " + message, issue.warning);
+            }
+        }
+    }
+
+private:
+    int errors = 0;
+    bool unreadable = false;
+    std::string templateText, templatePath;
+};
+
+// Every template under Prefab/ and every level script under Scripts/ (with its level's
+// template, by name), in path order.
+void LintTree(const fs::path& root, Linter& linter) {
+    std::vector<fs::path> templates, scripts;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const fs::path& p = it->path();
+        const std::string name = p.filename().string();
+        const std::string relative = fs::relative(p, root, ec).generic_string();
+        if (name.ends_with(".script.json")) {
+            scripts.push_back(p);
+        } else if (p.extension() == ".json" && relative.starts_with("Prefab/")) {
+            templates.push_back(p);
+        }
+    }
+    std::sort(templates.begin(), templates.end());
+    std::sort(scripts.begin(), scripts.end());
+    std::vector<fs::path> paired;
+    for (const fs::path& script : scripts) {
+        std::string level = script.filename().string();
+        level.resize(level.size() - std::string_view(".script.json").size());
+        const fs::path levelTemplate = root / "Prefab" / "Level" / (level + ".json");
+        if (fs::is_regular_file(levelTemplate, ec)) {
+            const auto lintTemplate = linter.Template(levelTemplate.string());
+            paired.push_back(levelTemplate);
+            linter.Script(script.string(), lintTemplate ? &*lintTemplate : nullptr);
+        } else {
+            linter.Script(script.string(), nullptr);
+        }
+    }
+    for (const fs::path& t : templates) {
+        if (std::find(paired.begin(), paired.end(), t) == paired.end()) linter.Template(t.string());
+    }
+}
+
 int Usage() {
-    std::cerr << "usage: ordtool lint SCRIPT [--template TEMPLATE]\n";
+    std::cerr << "usage: ordtool lint SCRIPT [--template TEMPLATE]\n"
+                 "       ordtool lint --template TEMPLATE\n"
+                 "       ordtool lint CONTENT_DIR\n";
     return kUsage;
 }
 
@@ -75,43 +289,28 @@ int RunLint(const std::vector<std::string>& args) {
             return Usage();
         }
     }
-    if (scriptPath.empty()) return Usage();
+    if (scriptPath.empty() && templatePath.empty()) return Usage();
 
-    int errors = 0;
-    std::vector<std::string> problems;
-    const std::optional<Puzzle::Data::SceneData> script = LoadLevelScript(scriptPath, problems);
-    for (const std::string& problem : problems) {
-        std::cout << scriptPath << ": " << problem << "\n";
-        ++errors;
+    // Tells elements and puzzlers (whose fields name groups) from other components, and
+    // lets the template check create every component kind.
+    Puzzle::RegisterGameTypes();
+    Linter linter;
+    std::error_code ec;
+    if (!scriptPath.empty() && fs::is_directory(scriptPath, ec)) {
+        if (!templatePath.empty()) return Usage();
+        LintTree(scriptPath, linter);
+    } else {
+        std::optional<Puzzle::Core::LintTemplate> level;
+        if (!templatePath.empty()) level = linter.Template(templatePath);
+        if (!scriptPath.empty() && (templatePath.empty() || level || !linter.Unreadable()))
+            linter.Script(scriptPath, level ? &*level : nullptr);
     }
-    if (!script) return 1;
-
-    std::optional<Puzzle::Core::LintTemplate> level;
-    if (!templatePath.empty()) {
-        // Tells elements and puzzlers (whose fields name groups) from other components.
-        Puzzle::RegisterGameTypes();
-        const std::optional<std::string> text = ReadText(templatePath);
-        std::string error;
-        if (text)
-            level = Puzzle::Core::ReadLintTemplate(*text, templatePath, LoaderFor(templatePath),
-                                                   &error);
-        if (!level) {
-            std::cout << templatePath << ": " << (text ? error : "cannot be read") << "\n";
-            return 1;
-        }
+    if (linter.Unreadable()) return kUsage;
+    if (linter.Errors() > 0) {
+        std::cerr << linter.Errors() << (linter.Errors() == 1 ? " error" : " errors") << " found\n";
+        return kFindings;
     }
-
-    for (const Puzzle::Core::LintIssue& issue :
-         Puzzle::Core::LintScript(*script, level ? &*level : nullptr)) {
-        std::cout << (issue.fromTemplate ? templatePath : scriptPath) << ": " << issue.where << ": "
-                  << (issue.warning ? "warning: " : "") << issue.message << "\n";
-        if (!issue.warning) ++errors;
-    }
-    if (errors > 0) {
-        std::cerr << errors << (errors == 1 ? " error" : " errors") << " found\n";
-        return 1;
-    }
-    return 0;
+    return kClean;
 }
 
 }  // namespace OrdTool
