@@ -1,0 +1,461 @@
+// Sliding-block boards played headless through the real engine: the boards.json template
+// (an arrangement board and an escape board) driven with pointer drags and stepped frames,
+// and small boards built inline for the authoring mistakes.
+#include "puzzles/board.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/game.h"
+#include "core/script_lint.h"
+#include "game/scene_fixture.h"
+#include "ui/toggle_button.h"
+
+namespace {
+
+using Puzzle::Elements::Chess;
+using Puzzle::Puzzles::ChessBoard;
+using ScriptTest::Cmd;
+using ScriptTest::Group;
+using ScriptTest::SceneData;
+using Look = Util::ToggleButton::State;
+
+std::string ReadFixture(const std::string& name) {
+    std::ifstream in(std::string(PUZZLEBOX_SOURCE_DIR) + "/tests/puzzles/boards/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+SceneData BoardScript() {
+    SceneData data;
+    data.execs = {Group("init", std::vector<ScriptTest::Command>{}),
+                  Group("arranged", {Cmd("SetData", {"arranged", "yes"})}),
+                  Group("escaped", {Cmd("SetData", {"escaped", "yes"})}),
+                  Group("released", std::vector<ScriptTest::Command>{})};
+    return data;
+}
+
+class BoardTest : public ScriptTest::ScriptLevel {
+protected:
+    void SetUp() override {
+        ScriptLevel::SetUp();
+        Puzzle::RegisterGameTypes();
+    }
+
+    // Instantiates a level template whose scene reads BoardScript, and runs its first frame.
+    Engine::SceneObject* Play(const std::string& json) {
+        world.GetResources().AddData("Test/Boards",
+                                     VantorLib::Order::Serializer::WriteFile(BoardScript(), "B"));
+        root = world.InstantiateJson(json, *level, "boards.json");
+        EXPECT_NE(root, nullptr) << ::testing::PrintToString(log.Lines());
+        if (!root) return nullptr;
+        driver.StepFrames(1);
+        scene = Puzzle::Game::ActiveScene();
+        return root;
+    }
+
+    Chess& Piece(const std::string& path) { return *root->FindChild(path)->GetComponent<Chess>(); }
+    template <class Board = ChessBoard>
+    Board& BoardAt(const std::string& path) {
+        return *root->FindChild(path)->GetComponent<Board>();
+    }
+    static Engine::Vec3 Where(const Chess& chess) { return chess.Rect().WorldPosition(); }
+    static Look LookOf(const Chess& chess) {
+        return chess.Owner().GetComponent<Util::ToggleButton>()->CurrentState();
+    }
+
+    // One pointer event of finger id, then a frame.
+    void Down(Engine::Vec2 at, int id = 0) {
+        world.Events().PointerDown(at, id);
+        driver.StepFrames(1);
+    }
+    void Move(Engine::Vec2 at, int id = 0) {
+        world.Events().PointerMove(at, id);
+        driver.StepFrames(1);
+    }
+    void Up(Engine::Vec2 at, int id = 0) {
+        world.Events().PointerUp(at, id);
+        driver.StepFrames(1);
+    }
+    // Presses at from, moves to `to` 10 px a frame and holds there for a few frames.
+    void Hold(Engine::Vec2 from, Engine::Vec2 to, int id = 0) {
+        Down(from, id);
+        const Engine::Vec2 d = to - from;
+        const int steps = std::max(1, static_cast<int>(std::hypot(d.x, d.y) / 10));
+        for (int i = 1; i <= steps; ++i)
+            Move(from + d * (static_cast<float>(i) / static_cast<float>(steps)), id);
+        driver.StepFrames(10);
+    }
+    // A whole slide: hold, let go, and give the piece time to settle.
+    void Slide(Engine::Vec2 from, Engine::Vec2 to) {
+        Hold(from, to);
+        Up(to);
+        driver.StepFrames(10);
+    }
+    int Ran(const std::string& group) const { return Count("Run action [" + group + "]"); }
+
+    Engine::SceneObject* root = nullptr;
+};
+
+// Arrange (ChessBoard, 3 x 2, walls 9): cells at x 440, 540, 640 and y 1410 (row 0), 1310.
+// Exit (Escape, 3 x 2): the same layout at y 610 and 510.
+TEST_F(BoardTest, BothFixtureBoardsPlayToCompletionWithDrags) {
+    ASSERT_NE(Play(ReadFixture("boards.json")), nullptr);
+    Chess& bar = Piece("Arrange/Bar");
+    Chess& box = Piece("Arrange/Box");
+    ChessBoard& arrange = BoardAt("Arrange");
+    EXPECT_EQ(LookOf(bar), Look::Normal);
+
+    // The bar (2 x 1, horizontal) follows the finger's x only and lands on cell 1 once the
+    // finger is beyond it; the begin of the drag plays its sound.
+    Hold({490, 1410}, {620, 1450});
+    EXPECT_EQ(Where(bar), (Engine::Vec3{540, 1410, 0}));
+    EXPECT_EQ(bar.Position(), 1);
+    EXPECT_TRUE(bar.OnNode());
+    ASSERT_FALSE(audioOut.Events().empty());
+    EXPECT_EQ(audioOut.Events().front().clip, "Sound/click");
+    EXPECT_EQ(LookOf(bar), Look::Pressed) << "it stands on its target cells";
+    Up({620, 1450});
+    EXPECT_EQ(Ran("released"), 1);
+    EXPECT_EQ(Ran("arranged"), 0);
+
+    // The box (Both) dragged up and to the right prefers x, but the wall holds it: it goes up
+    // and completes the layout.
+    Slide({440, 1310}, {480, 1340});
+    EXPECT_EQ(Where(box).y, 1310.0f) << "let go nearer its own cell, it went back";
+    EXPECT_EQ(box.Position(), 3);
+    Slide({440, 1310}, {470, 1460});
+    EXPECT_EQ(box.Position(), 0);
+    EXPECT_EQ(Where(box), (Engine::Vec3{440, 1410, 0}));
+    EXPECT_EQ(Ran("arranged"), 1);
+    EXPECT_EQ(Var("arranged"), "yes");
+    EXPECT_EQ(LookOf(box), Look::Pressed);
+
+    // Solved runs its group once: neither the free-way tests of later drags nor a finger
+    // held on a landed piece run it again. A piece moving off its target loses its look.
+    Hold({440, 1410}, {440, 1300});  // the box back down, held on its old cell
+    EXPECT_EQ(box.Position(), 3);
+    EXPECT_EQ(LookOf(box), Look::Normal);
+    Up({440, 1300});
+    Slide({440, 1310}, {440, 1470});
+    EXPECT_EQ(box.Position(), 0);
+    EXPECT_EQ(Ran("arranged"), 1);
+    EXPECT_FALSE(arrange.IsDragging());
+
+    // The escape board: the decoy landing on the exit cell does nothing, the runner does.
+    Chess& runner = Piece("Exit/Runner");
+    Slide({540, 510}, {540, 700});  // the stone up out of the way
+    EXPECT_EQ(Piece("Exit/Stone").Position(), 1);
+    Slide({640, 610}, {640, 420});  // the decoy down onto the exit
+    EXPECT_EQ(Piece("Exit/Decoy").Position(), 5);
+    EXPECT_EQ(Ran("escaped"), 0);
+    Slide({640, 510}, {640, 700});  // and back up
+    Slide({440, 510}, {550, 510});  // a finger moving on past the cell would go on to 5
+    EXPECT_EQ(runner.Position(), 4);
+    EXPECT_EQ(Ran("escaped"), 0);
+    Slide({540, 510}, {720, 510});
+    EXPECT_EQ(runner.Position(), 5);
+    EXPECT_EQ(Ran("escaped"), 1);
+    EXPECT_EQ(Var("escaped"), "yes");
+    // Every release ran the click group once, whether the piece moved or not.
+    EXPECT_EQ(Ran("released"), 10);
+}
+
+TEST_F(BoardTest, ReleasedBetweenCellsItFinishesToTheNearerCell) {
+    // Speed 0.25: from halfway it goes on and lands in the second frame; from a quarter of
+    // the way it goes back at once.
+    struct Case {
+        float x;  // where the finger holds the bar, between 440 (cell 0) and 540 (cell 1)
+        float afterOneFrame;
+        int lands;
+    };
+    const Case cases[] = {{490, 515, 1}, {465, 440, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        root = nullptr;
+        level->Destroy();
+        driver.StepFrames(1);
+        level = &world.Root().AddChild("Level");
+        ASSERT_NE(Play(ReadFixture("boards.json")), nullptr);
+        Chess& bar = Piece("Arrange/Bar");
+        Down({490, 1410});
+        Move({510, 1410});
+        Move({c.x, 1410});
+        driver.StepFrames(5);
+        ASSERT_EQ(Where(bar).x, c.x);
+        Up({c.x, 1410});
+        EXPECT_EQ(Where(bar).x, c.afterOneFrame);
+        driver.StepFrames(1);
+        EXPECT_TRUE(bar.OnNode());
+        EXPECT_FALSE(bar.AutoMove());
+        EXPECT_EQ(bar.Position(), c.lands);
+        EXPECT_EQ(Where(bar).x, 440.0f + 100 * c.lands);
+        EXPECT_FALSE(BoardAt("Arrange").IsDragging());
+    }
+}
+
+TEST_F(BoardTest, BlockedDragsMoveNothingAndStillRunTheClickGroup) {
+    ASSERT_NE(Play(ReadFixture("boards.json")), nullptr);
+    const Puzzle::Puzzles::BoardMatrix before = BoardAt("Arrange").Current();
+    struct Case {
+        const char* piece;
+        Engine::Vec2 from, to;
+    };
+    const Case cases[] = {
+        {"Arrange/Bar", {420, 1410}, {300, 1410}},  // left: the board's edge
+        {"Arrange/Box", {440, 1310}, {600, 1320}},  // right: the wall
+        {"Arrange/Box", {440, 1310}, {450, 1450}},  // up: the bar
+    };
+    int releases = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.piece);
+        Chess& piece = Piece(c.piece);
+        const Engine::Vec3 at = Where(piece);
+        Hold(c.from, c.to);
+        EXPECT_EQ(piece.Current(), Chess::MoveDirection::None);
+        EXPECT_EQ(Where(piece), at);
+        EXPECT_FALSE(BoardAt("Arrange").IsDragging());
+        Up(c.to);
+        driver.StepFrames(5);
+        EXPECT_EQ(Where(piece), at);
+        EXPECT_EQ(Ran("released"), ++releases);
+    }
+    EXPECT_TRUE(BoardAt("Arrange").Current() == before);
+}
+
+TEST_F(BoardTest, OneLiftedPieceAtATimeWhateverTheOtherFingersDo) {
+    ASSERT_NE(Play(ReadFixture("boards.json")), nullptr);
+    Chess& stone = Piece("Exit/Stone");
+    Chess& runner = Piece("Exit/Runner");
+    auto& exit = BoardAt<Puzzle::Puzzles::Escape>("Exit");
+
+    // Finger 0 lifts the stone onto cell 1 and stays there, just beyond the cell.
+    Hold({540, 510}, {540, 620}, 0);
+    ASSERT_EQ(stone.Position(), 1);
+    // Finger 1 lifts the runner towards cell 4 and holds it halfway.
+    Down({440, 510}, 1);
+    Move({460, 510}, 1);
+    Move({490, 510}, 1);
+    ASSERT_FALSE(runner.OnNode());
+    // The held stone re-lands on its cell every frame, but the runner is still lifted, so
+    // the stone cannot start a second move into the cell the runner heads for.
+    driver.StepFrames(3);
+    EXPECT_TRUE(exit.IsDragging());
+    Move({540, 560}, 0);
+    Move({540, 400}, 0);
+    driver.StepFrames(10);
+    EXPECT_EQ(stone.Position(), 1);
+    EXPECT_TRUE(stone.OnNode());
+    EXPECT_EQ(Where(stone).y, 610.0f);
+
+    Move({600, 510}, 1);
+    driver.StepFrames(5);
+    EXPECT_EQ(runner.Position(), 4);
+    EXPECT_FALSE(exit.IsDragging());
+    Up({600, 510}, 1);
+    Up({540, 400}, 0);
+    const auto& m = exit.Current();
+    EXPECT_EQ(m.At(0, 1), 2);  // the stone
+    EXPECT_EQ(m.At(1, 1), 1);  // the runner
+    EXPECT_EQ(m.At(1, 0), 0);
+    EXPECT_EQ(m.At(0, 2), 3);  // the decoy, untouched
+}
+
+TEST_F(BoardTest, APointerThePlatformCannotPlaceKeepsTheLastPoint) {
+    ASSERT_NE(Play(ReadFixture("boards.json")), nullptr);
+    Chess& bar = Piece("Arrange/Bar");
+    Down({490, 1410});
+    Move({510, 1410});
+    Move({490, 1410});
+    driver.StepFrames(3);
+    ASSERT_EQ(Where(bar).x, 490.0f);
+    // Collapsed to a line, the bar's plane cannot take the pointer.
+    bar.Owner().Rect().SetLocalScale({0, 1, 1});
+    Move({300, 1410});
+    Move({250, 1410});
+    driver.StepFrames(5);
+    EXPECT_EQ(Where(bar).x, 490.0f) << "it keeps chasing the last point it could place";
+    EXPECT_FALSE(bar.OnNode());
+    bar.Owner().Rect().SetLocalScale({1, 1, 1});
+    Up({250, 1410});
+    driver.StepFrames(3);
+    EXPECT_EQ(bar.Position(), 1);
+}
+
+struct InlinePiece {
+    std::string fields;  // the Chess fields, without braces
+    int at = 0;          // the cell it is drawn on
+};
+
+// A board "B" of `cells` cells 100 px apart, `columns` to a row, the top-left one at
+// (440, 1060), with pieces P0, P1, ... over them.
+std::string InlineBoard(const std::string& type, const std::string& fields, int cells, int columns,
+                        const std::vector<InlinePiece>& pieces) {
+    auto place = [&](int i) {
+        return "[" + std::to_string(-100 + 100 * (i % columns)) + ", " +
+               std::to_string(100 - 100 * (i / columns)) + "]";
+    };
+    std::string json = R"({"name": "Boards", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+      "sizeDelta": [0, 0]}, "components": [{"type": "Puzzle.Core.Scene",
+      "configAsset": "Test/Boards"}], "children": [{"name": "B", "components": [{"type": ")" +
+                       type + R"(", "puzzlerName": "b", "clickAction": "released", )" + fields +
+                       R"(, "chesses": [)";
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        json += (i ? ", " : "") + std::string("\"B/P") + std::to_string(i) + "\"";
+    json += R"(]}], "children": [)";
+    for (int i = 0; i < cells; ++i) {
+        json += (i ? ", " : "") + std::string(R"({"name": "C)") + std::to_string(i) +
+                R"(", "rect": {"anchoredPosition": )" + place(i) +
+                R"(}, "components": [{"type": "Puzzle.Elements.Cell"}]})";
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        json +=
+            R"(, {"name": "P)" + std::to_string(i) + R"(", "rect": {"anchoredPosition": )" +
+            place(pieces[i].at) +
+            R"(}, "components": [{"type": "Engine.Image"}, {"type": "Puzzle.Elements.Chess", )" +
+            pieces[i].fields + "}]}";
+    }
+    return json + "]}]}";
+}
+
+TEST_F(BoardTest, PiecesAndBoardsThatCannotStandAreLeftOutWithOneLine) {
+    const InlinePiece good{R"("width": 1, "height": 1, "start": 0, "value": 7, "speed": 0.5)", 0};
+    struct Case {
+        const char* type;
+        const char* board;
+        int cells;
+        InlinePiece bad;
+        const char* line;  // the one line logged, naming the piece or the board
+        bool boardPlays;
+    };
+    const Case cases[] = {
+        {"Puzzle.Puzzles.ChessBoard",
+         R"("width": 3, "height": 2)",
+         6,
+         {R"("width": 2, "height": 1, "start": 2, "value": 5)", 2},
+         "piece \"P0\" on board \"b\": its 2 x 1 footprint at 2 leaves the 3 x 2 board; the "
+         "piece is left out.",
+         true},
+        {"Puzzle.Puzzles.Escape",
+         R"("width": 3, "height": 2)",
+         6,
+         {R"("width": 1, "height": 2, "start": 3, "value": 5)", 3},
+         "piece \"P0\" on board \"b\": its 1 x 2 footprint at 3 leaves the 3 x 2 board; the "
+         "piece is left out.",
+         true},
+        {"Puzzle.Puzzles.ChessBoard",
+         R"("width": 3, "height": 2)",
+         6,
+         {R"("width": 1, "height": 1, "start": -1, "value": 5)", 0},
+         "piece \"P0\" on board \"b\": its 1 x 1 footprint at -1 leaves the 3 x 2 board; the "
+         "piece is left out.",
+         true},
+        {"Puzzle.Puzzles.ChessBoard",
+         R"("width": 3, "height": 2)",
+         6,
+         {R"("width": 0, "height": 1, "start": 1, "value": 5)", 1},
+         "piece \"P0\" on board \"b\": width 0 and height 1 cover no cell; the piece is left "
+         "out.",
+         true},
+        {"Puzzle.Puzzles.ChessBoard",
+         R"("width": 3, "height": 2)",
+         6,
+         {R"("width": 1, "height": 1, "start": 6, "value": 5)", 0},
+         "piece \"P0\" on board \"b\": its 1 x 1 footprint at 6 leaves the 3 x 2 board; the "
+         "piece is left out.",
+         true},
+        // Five cells for six places: the missing one is no place to stand or move to.
+        {"Puzzle.Puzzles.Escape",
+         R"("width": 3, "height": 2)",
+         5,
+         {R"("width": 2, "height": 1, "start": 4, "value": 5)", 4},
+         "piece \"P0\" on board \"b\": its footprint at 4 covers cell 5, but the board has 5 "
+         "cells; the piece is left out.",
+         true},
+        {"Puzzle.Puzzles.Escape",
+         R"("width": 0, "height": 2)",
+         6,
+         {R"("width": 1, "height": 1, "start": 1, "value": 5)", 1},
+         "board \"b\": width 0 and height 2 leave no board; no piece is placed.",
+         false},
+        // Extra cells past width x height are not part of the board.
+        {"Puzzle.Puzzles.ChessBoard",
+         R"("width": 2, "height": 2)",
+         6,
+         {R"("width": 1, "height": 1, "start": 4, "value": 5)", 4},
+         "piece \"P0\" on board \"b\": its 1 x 1 footprint at 4 leaves the 2 x 2 board; the "
+         "piece is left out.",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        root = nullptr;
+        level->Destroy();
+        driver.StepFrames(1);
+        level = &world.Root().AddChild("Level");
+        log.Clear();
+        ASSERT_NE(Play(InlineBoard(c.type, c.board, c.cells, 3, {c.bad, good})), nullptr);
+        ChessBoard& board = BoardAt("B");
+        int lines = 0;
+        for (const std::string& line : log.Lines()) {
+            if (line.find("piece \"P0\"") != std::string::npos ||
+                line.find("board \"b\": width") != std::string::npos)
+                ++lines;
+        }
+        EXPECT_EQ(lines, 1) << ::testing::PrintToString(log.Lines());
+        EXPECT_TRUE(log.Contains(c.line)) << ::testing::PrintToString(log.Lines());
+        EXPECT_FALSE(Piece("B/P0").IsEnabled());
+        for (int r = 0; r < board.Current().Rows(); ++r) {
+            for (int col = 0; col < board.Current().Columns(); ++col)
+                EXPECT_NE(board.Current().At(r, col), 5);
+        }
+        // The good piece plays (or, with no board, is left out as well).
+        Slide({440, 1060}, {560, 1060});
+        EXPECT_EQ(Piece("B/P1").Position(), c.boardPlays ? 1 : 0);
+        EXPECT_EQ(Piece("B/P1").IsEnabled(), c.boardPlays);
+        // Enabling the board again leaves the refused piece out.
+        board.SetEnable(false);
+        board.SetEnable(true);
+        EXPECT_FALSE(Piece("B/P0").IsEnabled());
+    }
+}
+
+TEST_F(BoardTest, ASpeedNotAboveZeroMovesACellAFrame) {
+    ASSERT_NE(Play(InlineBoard("Puzzle.Puzzles.ChessBoard", R"("width": 3, "height": 1)", 3, 3,
+                               {{R"("width": 1, "height": 1, "start": 0, "value": 1)", 0}})),
+              nullptr);
+    EXPECT_EQ(Count("piece \"P0\": speed 0 would never arrive; it moves a whole cell a "
+                    "frame instead."),
+              1);
+    Chess& piece = Piece("B/P0");
+    Down({440, 1060});
+    Move({470, 1060});
+    Move({490, 1060});
+    EXPECT_EQ(Where(piece).x, 490.0f);
+    Up({490, 1060});  // halfway: on to cell 1 in the same frame
+    EXPECT_TRUE(piece.OnNode());
+    EXPECT_EQ(piece.Position(), 1);
+    EXPECT_EQ(Where(piece).x, 540.0f);
+}
+
+TEST_F(BoardTest, LintKnowsTheGroupsBoardsRun) {
+    std::string error;
+    const auto level =
+        Puzzle::Core::ReadLintTemplate(ReadFixture("boards.json"), "boards.json", nullptr, &error);
+    ASSERT_TRUE(level.has_value()) << error;
+    EXPECT_TRUE(Puzzle::Core::LintScript(BoardScript(), &*level).empty());
+
+    SceneData missing = BoardScript();
+    missing.execs.erase(missing.execs.begin() + 1);  // no "arranged"
+    const auto issues = Puzzle::Core::LintScript(missing, &*level);
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(issues[0].ToString(),
+              "/children/0/components/0/completeAction: group \"arranged\" is not defined in the "
+              "script");
+}
+
+}  // namespace
