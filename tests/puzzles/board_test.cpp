@@ -11,7 +11,7 @@
 
 #include "core/game.h"
 #include "core/script_lint.h"
-#include "game/scene_fixture.h"
+#include "template_level.h"
 #include "ui/toggle_button.h"
 
 namespace {
@@ -39,23 +39,16 @@ SceneData BoardScript() {
     return data;
 }
 
-class BoardTest : public ScriptTest::ScriptLevel {
+class BoardTest : public ScriptTest::TemplateLevel {
 protected:
-    void SetUp() override {
-        ScriptLevel::SetUp();
-        Puzzle::RegisterGameTypes();
-    }
-
-    // Instantiates a level template whose scene reads BoardScript, and runs its first frame.
     Engine::SceneObject* Play(const std::string& json) {
-        world.GetResources().AddData("Test/Boards",
-                                     VantorLib::Order::Serializer::WriteFile(BoardScript(), "B"));
-        root = world.InstantiateJson(json, *level, "boards.json");
-        EXPECT_NE(root, nullptr) << ::testing::PrintToString(log.Lines());
-        if (!root) return nullptr;
-        driver.StepFrames(1);
-        scene = Puzzle::Game::ActiveScene();
-        return root;
+        return Open(json, BoardScript(), "Test/Boards", "boards.json");
+    }
+    // Leaves the level and opens another in its place.
+    Engine::SceneObject* Replay(const std::string& json) {
+        Close();
+        log.Clear();
+        return Play(json);
     }
 
     Chess& Piece(const std::string& path) { return *root->FindChild(path)->GetComponent<Chess>(); }
@@ -96,9 +89,7 @@ protected:
         Up(to);
         driver.StepFrames(10);
     }
-    int Ran(const std::string& group) const { return Count("Run action [" + group + "]"); }
-
-    Engine::SceneObject* root = nullptr;
+    int Runs(const std::string& group) const { return Count(ScriptTest::Ran(group)); }
 };
 
 // Arrange (ChessBoard, 3 x 2, walls 9): cells at x 440, 540, 640 and y 1410 (row 0), 1310.
@@ -120,8 +111,8 @@ TEST_F(BoardTest, BothFixtureBoardsPlayToCompletionWithDrags) {
     EXPECT_EQ(audioOut.Events().front().clip, "Sound/click");
     EXPECT_EQ(LookOf(bar), Look::Pressed) << "it stands on its target cells";
     Up({620, 1450});
-    EXPECT_EQ(Ran("released"), 1);
-    EXPECT_EQ(Ran("arranged"), 0);
+    EXPECT_EQ(Runs("released"), 1);
+    EXPECT_EQ(Runs("arranged"), 0);
 
     // The box (Both) dragged up and to the right prefers x, but the wall holds it: it goes up
     // and completes the layout.
@@ -131,7 +122,7 @@ TEST_F(BoardTest, BothFixtureBoardsPlayToCompletionWithDrags) {
     Slide({440, 1310}, {470, 1460});
     EXPECT_EQ(box.Position(), 0);
     EXPECT_EQ(Where(box), (Engine::Vec3{440, 1410, 0}));
-    EXPECT_EQ(Ran("arranged"), 1);
+    EXPECT_EQ(Runs("arranged"), 1);
     EXPECT_EQ(Var("arranged"), "yes");
     EXPECT_EQ(LookOf(box), Look::Pressed);
 
@@ -143,7 +134,7 @@ TEST_F(BoardTest, BothFixtureBoardsPlayToCompletionWithDrags) {
     Up({440, 1300});
     Slide({440, 1310}, {440, 1470});
     EXPECT_EQ(box.Position(), 0);
-    EXPECT_EQ(Ran("arranged"), 1);
+    EXPECT_EQ(Runs("arranged"), 1);
     EXPECT_FALSE(arrange.IsDragging());
 
     // The escape board: the decoy landing on the exit cell does nothing, the runner does.
@@ -152,17 +143,17 @@ TEST_F(BoardTest, BothFixtureBoardsPlayToCompletionWithDrags) {
     EXPECT_EQ(Piece("Exit/Stone").Position(), 1);
     Slide({640, 610}, {640, 420});  // the decoy down onto the exit
     EXPECT_EQ(Piece("Exit/Decoy").Position(), 5);
-    EXPECT_EQ(Ran("escaped"), 0);
+    EXPECT_EQ(Runs("escaped"), 0);
     Slide({640, 510}, {640, 700});  // and back up
     Slide({440, 510}, {550, 510});  // a finger moving on past the cell would go on to 5
     EXPECT_EQ(runner.Position(), 4);
-    EXPECT_EQ(Ran("escaped"), 0);
+    EXPECT_EQ(Runs("escaped"), 0);
     Slide({540, 510}, {720, 510});
     EXPECT_EQ(runner.Position(), 5);
-    EXPECT_EQ(Ran("escaped"), 1);
+    EXPECT_EQ(Runs("escaped"), 1);
     EXPECT_EQ(Var("escaped"), "yes");
     // Every release ran the click group once, whether the piece moved or not.
-    EXPECT_EQ(Ran("released"), 10);
+    EXPECT_EQ(Runs("released"), 10);
 }
 
 TEST_F(BoardTest, ReleasedBetweenCellsItFinishesToTheNearerCell) {
@@ -176,11 +167,7 @@ TEST_F(BoardTest, ReleasedBetweenCellsItFinishesToTheNearerCell) {
     const Case cases[] = {{490, 515, 1}, {465, 440, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
-        root = nullptr;
-        level->Destroy();
-        driver.StepFrames(1);
-        level = &world.Root().AddChild("Level");
-        ASSERT_NE(Play(ReadFixture("boards.json")), nullptr);
+        ASSERT_NE(Replay(ReadFixture("boards.json")), nullptr);
         Chess& bar = Piece("Arrange/Bar");
         Down({490, 1410});
         Move({510, 1410});
@@ -222,7 +209,7 @@ TEST_F(BoardTest, BlockedDragsMoveNothingAndStillRunTheClickGroup) {
         Up(c.to);
         driver.StepFrames(5);
         EXPECT_EQ(Where(piece), at);
-        EXPECT_EQ(Ran("released"), ++releases);
+        EXPECT_EQ(Runs("released"), ++releases);
     }
     EXPECT_TRUE(BoardAt("Arrange").Current() == before);
 }
@@ -393,12 +380,7 @@ TEST_F(BoardTest, PiecesAndBoardsThatCannotStandAreLeftOutWithOneLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        root = nullptr;
-        level->Destroy();
-        driver.StepFrames(1);
-        level = &world.Root().AddChild("Level");
-        log.Clear();
-        ASSERT_NE(Play(InlineBoard(c.type, c.board, c.cells, 3, {c.bad, good})), nullptr);
+        ASSERT_NE(Replay(InlineBoard(c.type, c.board, c.cells, 3, {c.bad, good})), nullptr);
         ChessBoard& board = BoardAt("B");
         int lines = 0;
         for (const std::string& line : log.Lines()) {
