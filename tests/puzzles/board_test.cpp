@@ -440,4 +440,35 @@ TEST_F(BoardTest, LintKnowsTheGroupsBoardsRun) {
               "script");
 }
 
+// The snippet of docs/puzzles.md, copied into a level's children, plays as it says.
+TEST_F(BoardTest, TheDocumentedSnippetWorksWhenCopied) {
+    std::ifstream in(std::string(PUZZLEBOX_SOURCE_DIR) + "/docs/puzzles.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string doc = text.str();
+    const std::size_t section = doc.find("## Sliding blocks");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t open = doc.find("```json\n", section);
+    ASSERT_LT(open, doc.find("\n## ", section + 1));
+    const std::size_t body = open + 8;
+    const std::string snippet = doc.substr(body, doc.find("```", body) - body);
+
+    SceneData script;
+    script.execs = {Group("init", std::vector<ScriptTest::Command>{}),
+                    Group("slideSolved", {Cmd("SetData", {"slide", "solved"})}),
+                    Group("slideMoved", std::vector<ScriptTest::Command>{})};
+    const std::string json = R"({"name": "Level_3", "rect": {"anchorMin": [0, 0],
+      "anchorMax": [1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Puzzle.Core.Scene",
+      "configAsset": "Test/Level_3"}], "children": [)" +
+                             snippet + "]}";
+    ASSERT_NE(Open(json, script, "Test/Level_3", "Level_3.json"), nullptr);
+    EXPECT_EQ(log.Lines(), (ScriptTest::Strings{ScriptTest::Ran("init")}));
+    Slide({440, 960}, {680, 960});
+    EXPECT_EQ(Piece("SlideBoard/Tile").Position(), 2);
+    EXPECT_EQ(Var("slide"), "solved");
+    EXPECT_EQ(Count(ScriptTest::Ran("slideSolved")), 1);
+    EXPECT_EQ(Count(ScriptTest::Ran("slideMoved")), 1);
+    EXPECT_FALSE(audioOut.Events().empty()) << "the drag played its sound";
+}
+
 }  // namespace
