@@ -1,0 +1,66 @@
+// The template snippets of the pipe and queue sections of docs/puzzles.md, played as a level
+// author would after copying them: the first JSON block of a section is the object, the
+// second its level script.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture_level.h"
+#include "player/player.h"
+
+namespace {
+
+std::vector<std::string> JsonBlocks(const std::string& heading) {
+    const std::string doc =
+        PuzzleTest::ReadText(std::filesystem::path(PUZZLEBOX_SOURCE_DIR) / "docs" / "puzzles.md");
+    std::size_t at = doc.find("\n## " + heading);
+    const std::size_t end = at == std::string::npos ? at : doc.find("\n## ", at + 1);
+    std::vector<std::string> blocks;
+    while (at != std::string::npos) {
+        at = doc.find("```json\n", at);
+        if (at == std::string::npos || at > end) break;
+        const std::size_t from = at + 8;
+        const std::size_t to = doc.find("```", from);
+        blocks.push_back(doc.substr(from, to - from));
+        at = to + 3;
+    }
+    return blocks;
+}
+
+std::string InLevel(const std::string& snippet) {
+    return R"({"name": "Level", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+      "components": [{"type": "Puzzle.Core.Scene", "configAsset": "Doc/script"}],
+      "children": [)" +
+           snippet + "]}";
+}
+
+class PuzzleDocsTest : public PuzzleTest::FixtureLevel {};
+
+TEST_F(PuzzleDocsTest, PipeSnippetPlaysToCompletion) {
+    const auto blocks = JsonBlocks("Pipes");
+    ASSERT_EQ(blocks.size(), 2u);
+    OpenText(InLevel(blocks[0]), blocks[1], "Doc/script");
+    driver.Advance(0.5f);  // the spare piece glides into the tray
+    EXPECT_TRUE(Object("Slot0").ActiveSelf());
+    EXPECT_EQ(Var("joined1"), "");
+    driver.Drag(At("Slot0"), At("Pipe1"));
+    EXPECT_EQ(Var("joined0"), "yes");
+    EXPECT_EQ(Var("joined1"), "yes");
+    EXPECT_FALSE(Object("Slot0").ActiveSelf());
+    Restart();
+    EXPECT_TRUE(Puzzle::Player::PuzzleCompleted("pipes"));
+}
+
+TEST_F(PuzzleDocsTest, QueueSnippetPlaysToCompletion) {
+    const auto blocks = JsonBlocks("The queue");
+    ASSERT_EQ(blocks.size(), 2u);
+    OpenText(InLevel(blocks[0]), blocks[1], "Doc/script");
+    driver.Drag(At("Card0"), {100, 900});
+    EXPECT_FLOAT_EQ(Object("Card0").Rect().WorldPosition().x, 300);
+    EXPECT_FLOAT_EQ(Object("Card2").Rect().WorldPosition().x, 580);
+    Restart();
+    EXPECT_TRUE(Puzzle::Player::PuzzleCompleted("cards"));
+}
+
+}  // namespace
