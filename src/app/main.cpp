@@ -1,5 +1,5 @@
 // puzzlebox: the game executable. Reads the command line, sets up the device facts and the
-// front end, instantiates the level and runs the frame loop in a window or headless.
+// front end, instantiates the shell and runs the frame loop in a window or headless.
 #include <SDL.h>
 
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "frontend/command_line.h"
 #include "frontend/host.h"
 #include "frontend/replay.h"
+#include "ui/game_ui.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 constexpr int ExitUsage = 2;     // bad command line or content that does not load
 constexpr int ExitNoDevice = 1;  // no window, renderer or font to be had
 constexpr float FixedStep = 1.0f / 60.0f;
-constexpr const char* FirstLevel = "Level_1";
+constexpr const char* ShellPath = "Prefab/UI/Shell";
 
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "puzzlebox: %s\n", message.c_str());
@@ -114,20 +115,22 @@ int main(int argc, char** argv) {
     if (!host.Start(config, &error)) return Fail(ExitNoDevice, error);
     world.SetAudioOutput(&host.Audio());
 
-    // Until the shell exists a level is instantiated on its own, after the localisation
-    // manager its texts need.
-    if (!world.Instantiate("Prefab/UI/Localisation", world.Root())) {
-        return Fail(ExitUsage, "cannot instantiate Prefab/UI/Localisation");
-    }
-    const std::string level = options.level.empty() ? FirstLevel : options.level;
-    const std::string templatePath = "Prefab/Level/" + level;
-    if (!world.GetTemplates().Load(templatePath, &error)) {
+    // The shell starts at the main menu, or with --level in that level.
+    const std::string& level = options.level;
+    if (!level.empty() && !world.GetTemplates().Load("Prefab/Level/" + level, &error)) {
         return Fail(ExitUsage, "cannot load level " + level + ": " + error);
     }
-    if (!world.Instantiate(templatePath, world.Root())) {
-        return Fail(ExitUsage, "cannot instantiate level " + level);
-    }
-    Engine::Log::Info("app", "Started " + level + (options.headless ? " headless." : "."));
+    Engine::SceneObject* shell = world.Instantiate(ShellPath, world.Root());
+    auto* ui = shell ? shell->GetComponent<Puzzle::UI::GameUI>() : nullptr;
+    if (!ui) return Fail(ExitUsage, std::string("cannot instantiate the shell ") + ShellPath);
+    if (!level.empty()) ui->SetStartLevel(level);
+    Engine::Log::Info("app", "Started " + (level.empty() ? std::string("the main menu") : level) +
+                                 (options.headless ? " headless." : "."));
+    // Back (the phone's key, Escape) on the main menu closes the app.
+    auto backClosesApp = [&] {
+        Puzzle::UI::GameUI* shellUi = Puzzle::Game::UI();
+        return !shellUi || !shellUi->OnBackKey();
+    };
 
     const std::optional<float> limit = options.seconds;
     // Game time run so far: every frame stepped, the last one included.
@@ -191,6 +194,7 @@ int main(int argc, char** argv) {
             // A replay in a window plays at its fixed step, a frame for every step.
             hooks.stepFrame = [&] {
                 open = open && host.PumpEvents(world, nullptr);
+                if (open && host.TakeBackKey() && backClosesApp()) open = false;
                 if (!open || timeUp()) return false;
                 const Uint64 start = SDL_GetPerformanceCounter();
                 present(FixedStep);
@@ -209,6 +213,7 @@ int main(int argc, char** argv) {
         const bool play = !replay || limit;
         while (play && status == 0 && open && !timeUp()) {
             open = host.PumpEvents(world, recording);
+            if (open && host.TakeBackKey() && backClosesApp()) open = false;
             if (!open) break;
             const Uint64 now = SDL_GetPerformanceCounter();
             float dt = static_cast<float>(seconds(last, now));

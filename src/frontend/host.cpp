@@ -235,6 +235,11 @@ bool Host::PumpEvents(Engine::World& world, ReplayRecorder* recorder) {
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
+                const SDL_Keycode pressed = e.key.keysym.sym;
+                if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+                    (pressed == SDLK_ESCAPE || pressed == SDLK_AC_BACK)) {
+                    backKey = true;
+                }
                 if (accelerometer || e.key.repeat) break;
                 const int on = e.type == SDL_KEYDOWN ? 1 : 0;
                 const SDL_Keycode key = e.key.keysym.sym;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/audio.h"
 #include "engine/math.h"
@@ -53,6 +54,8 @@ public:
     // Windowed runs: takes the window's events, queues pointer input on the world and sets
     // the device acceleration. False once the player closes the window.
     bool PumpEvents(Engine::World& world, ReplayRecorder* recorder);
+    // Whether Escape or the phone's Back key was pressed since the last call.
+    bool TakeBackKey() { return std::exchange(backKey, false); }
 
     // Draws the world onto the canvas.
     void Draw(Engine::World& world);
@@ -90,6 +93,7 @@ private:
     int tiltX = 0, tiltY = 0;
     bool mustPresent = true;  // the window does not show the canvas as it stands
     bool shownOnce = false;
+    bool backKey = false;
 };
 
 }  // namespace Frontend

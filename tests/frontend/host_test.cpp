@@ -145,6 +145,24 @@ TEST_F(HostTest, ArrowKeysTiltTheDeviceAndAreRecorded) {
     EXPECT_EQ(replay->commands[1].acceleration, (Engine::Vec3{0, -1, 0}));
 }
 
+TEST_F(HostTest, EscapeAndThePhonesBackKeyAreOneBackPressEach) {
+    EXPECT_FALSE(host.TakeBackKey());
+    for (const SDL_Keycode sym : {SDLK_ESCAPE, SDLK_AC_BACK}) {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = sym;
+        SDL_PushEvent(&key);
+        key.key.repeat = 1;  // held down: still one press
+        SDL_PushEvent(&key);
+        key.type = SDL_KEYUP;
+        key.key.repeat = 0;
+        SDL_PushEvent(&key);
+        ASSERT_TRUE(host.PumpEvents(world, nullptr)) << "Back does not close the window itself";
+        EXPECT_TRUE(host.TakeBackKey()) << sym;
+        EXPECT_FALSE(host.TakeBackKey()) << sym;
+    }
+}
+
 TEST_F(HostTest, MixerPlaysSeveralClipsLoopsAndStops) {
     ASSERT_TRUE(host.HasSound()) << "the dummy driver always opens";
     Engine::LogCapture log;

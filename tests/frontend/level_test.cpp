@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -147,9 +148,12 @@ TEST_F(LevelRun, SecondsLimitTheRunInGameTime) {
     EXPECT_EQ(ReadText(dir / "log.txt").find("Run action [door]"), std::string::npos);
     fs::remove(dir / "log.txt");
 
-    // Without a replay or a limit the level runs its first frame.
+    // Without a replay or a limit the game runs its first frame, at the main menu.
     ASSERT_EQ(Play({}).status, 0);
     EXPECT_EQ(ranLine(), "[app] Ran 1 frame, 0.017 s of game time.");
+    const std::vector<std::string> lines = Lines(ReadText(dir / "log.txt"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[shell] Loaded Prefab/Level/Level_0"),
+              lines.end());
 }
 
 TEST_F(LevelRun, WindowedReplayEndsWithTheReplay) {
@@ -205,12 +209,13 @@ void ExpectNear(Rgb got, Rgb want, const char* what) {
 TEST_F(LevelRun, ScreenshotsShowTheRoomAsAPlayerSeesIt) {
     // Screenshots from the replay land in the working directory, so run from a scratch one.
     const fs::path replay = dir / "shots.replay";
-    std::ofstream(replay) << "screenshot start.png\n"
+    // The shell opens the level in the first frame.
+    std::ofstream(replay) << "wait 0.02\nscreenshot start.png\n"
                           << ReadText(Content / "Replays" / "Level_1.replay");
     const fs::path cwd = fs::current_path();
     fs::current_path(dir);
-    const Result run =
-        Play({"--replay", replay.string(), "--screenshot", (dir / "end.png").string()});
+    const Result run = Play({"--level", "Level_1", "--replay", replay.string(), "--screenshot",
+                             (dir / "end.png").string()});
     fs::current_path(cwd);
     ASSERT_EQ(run.status, 0) << run.output;
 
