@@ -161,11 +161,11 @@ TEST_F(LevelRun, WindowedReplayEndsWithTheReplay) {
     // GL driver keeps what it allocated until the process ends, which a leak check would
     // count against the game.
     std::ofstream(dir / "short.replay") << "wait 0.2\ntap @Door\nwait 0.2\n";
-    const Result run =
-        RunGame({"env", "ASAN_OPTIONS=detect_leaks=0", "timeout", "60", Binary.string(),
-                 "--content", Content.string(), "--data-dir", (dir / "data").string(), "--log",
-                 (dir / "log.txt").string(), "--replay", (dir / "short.replay").string()},
-                false);
+    const Result run = RunGame({"env", "ASAN_OPTIONS=detect_leaks=0", "timeout", "60",
+                                Binary.string(), "--content", Content.string(), "--data-dir",
+                                (dir / "data").string(), "--log", (dir / "log.txt").string(),
+                                "--level", "Level_1", "--replay", (dir / "short.replay").string()},
+                               false);
     ASSERT_EQ(run.status, 0) << "still running when the replay had ended? " << run.output;
     const std::string log = ReadText(dir / "log.txt");
     EXPECT_NE(log.find("Run action [door]"), std::string::npos) << log;
