@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -54,6 +55,25 @@ bool File::Exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
+namespace {
+
+// Reads fd to its end; false with error set on a read error or once more than maxBytes came.
+bool ReadToEnd(int fd, std::vector<std::uint8_t>& bytes, std::size_t maxBytes, std::string* error) {
+    std::uint8_t chunk[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail(error, "cannot read", errno);
+        }
+        if (n == 0) return true;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > maxBytes) return Fail(error, "cannot read", EFBIG);
+    }
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> File::ReadAll(const std::string& path,
                                                        std::string* error) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -72,18 +92,47 @@ std::optional<std::vector<std::uint8_t>> File::ReadAll(const std::string& path,
     }
     std::vector<std::uint8_t> bytes;
     bytes.reserve(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0);
-    std::uint8_t chunk[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd.Get(), chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail(error, "cannot read", errno);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
+    if (!ReadToEnd(fd.Get(), bytes, SIZE_MAX, error)) return std::nullopt;
     return bytes;
+}
+
+File::DataRead File::ReadDataFile(const std::string& path, std::size_t maxBytes) {
+    DataRead result;
+    // Non-blocking, so that opening a FIFO with no writer returns at once.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        Fail(&result.error, "cannot open", errno);
+        return result;
+    }
+    struct stat info;
+    if (::fstat(fd.Get(), &info) != 0) {
+        Fail(&result.error, "cannot stat", errno);
+        return result;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        Fail(&result.error, "cannot read", EISDIR);
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.refused = true;
+        result.error = "not a regular file";
+        return result;
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size > 0 ? info.st_size : 0);
+    if (size > maxBytes) {
+        result.refused = true;
+        result.error = std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+                       " a data file may hold";
+        return result;
+    }
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
+    if (!ReadToEnd(fd.Get(), bytes, maxBytes, &result.error)) {
+        result.refused = bytes.size() > maxBytes;  // it grew while being read
+        return result;
+    }
+    result.bytes = std::move(bytes);
+    return result;
 }
 
 bool File::WriteAtomic(const std::string& path, std::span<const std::uint8_t> bytes,

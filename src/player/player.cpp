@@ -17,12 +17,19 @@ using VantorLib::Order::Serializer;
 
 constexpr std::string_view kChannel = "player";
 
+// Larger save or settings files are not real ones: they are refused and kept aside.
+constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
+// Copies of damaged files kept: NAME.damaged (the latest), NAME.damaged.1, NAME.damaged.2.
+constexpr int kKeptCopies = 3;
+
 // One file of the store and what is known about the copy on disk.
 struct StoredFile {
     std::string path;
-    // The file was there but could not be read: before the first write replaces it, it is
-    // kept aside as path + ".unread" so that a passing fault never costs the player it.
-    bool unread = false;
+    // The file there could not be read (".unread") or was damaged or refused (".damaged"):
+    // before the first write replaces it, it is kept aside under path + aside so that a
+    // passing fault or one flipped byte never costs the player it.
+    std::string aside;
+    bool nothingRead = false;  // the record holds nothing from the file
 };
 
 struct State {
@@ -40,21 +47,24 @@ std::optional<State>& Slot() {
 }
 
 // Reads a record from its file; false when the file is absent. Damage and read errors are
-// logged, and whatever could be read is used.
+// logged, and whatever could be read whole is used.
 template <class T>
 bool Load(StoredFile& file, T& record) {
     if (!Platform::File::Exists(file.path)) return false;
-    std::string error;
-    const auto bytes = Platform::File::ReadAll(file.path, &error);
-    if (!bytes) {
-        file.unread = true;
-        Engine::Log::Error(
-            kChannel, "Could not read " + file.path + " (" + error + "); playing on from memory.");
+    const Platform::File::DataRead read = Platform::File::ReadDataFile(file.path, kMaxFileBytes);
+    if (!read.bytes) {
+        file.nothingRead = true;
+        file.aside = read.refused ? ".damaged" : ".unread";
+        Engine::Log::Error(kChannel, "Could not read " + file.path + " (" + read.error +
+                                         "); playing on from memory.");
         return true;
     }
-    bool complete = false;
-    record = Serializer::DeserializeBinary<T>(*bytes, &complete);
-    if (!complete) {
+    ByteReader reader(*read.bytes);
+    reader.SetDropPartial(true);
+    // Bytes after the end marker are damage too: the writer never leaves any.
+    const bool whole = record.Unmarshal(reader) && reader.Remaining() == 0;
+    if (!whole) {
+        file.aside = ".damaged";
         Engine::Log::Warning(kChannel, "File " + file.path +
                                            " is cut short or damaged; using what could be read, "
                                            "and the next save writes it whole.");
@@ -62,17 +72,30 @@ bool Load(StoredFile& file, T& record) {
     return true;
 }
 
+// Moves the file at path aside as path + suffix, the copies kept before it one further
+// down; the oldest is dropped.
+bool KeepAside(const std::string& path, const std::string& suffix, std::string* error) {
+    const std::string aside = path + suffix;
+    auto copy = [&](int i) { return i == 0 ? aside : aside + "." + std::to_string(i); };
+    Platform::File::Delete(copy(kKeptCopies - 1));
+    for (int i = kKeptCopies - 2; i >= 0; --i) {
+        if (Platform::File::Exists(copy(i))) Platform::File::Move(copy(i), copy(i + 1));
+    }
+    return Platform::File::Move(path, aside, error);
+}
+
 void Write(StoredFile& file, const VantorLib::Order::IBinaryMarshaller& record) {
     std::string error;
-    if (file.unread) {
-        const std::string aside = file.path + ".unread";
-        if (!Platform::File::Move(file.path, aside, &error) && Platform::File::Exists(file.path)) {
+    if (!file.aside.empty()) {
+        if (!KeepAside(file.path, file.aside, &error) && Platform::File::Exists(file.path)) {
             Engine::Log::Error(kChannel, "Could not write " + file.path +
-                                             ": the unread file there could not be kept aside (" +
-                                             error + "); trying again at the next save.");
+                                             ": the file there could not be kept aside (" + error +
+                                             "); trying again at the next save.");
             return;
         }
-        file.unread = false;
+        Engine::Log::Warning(
+            kChannel, "Kept the old " + file.path + " aside as " + file.path + file.aside + ".");
+        file.aside.clear();
     }
     const std::vector<std::uint8_t> bytes = Serializer::SerializeBinary(record);
     if (!Platform::File::WriteAtomic(file.path, bytes, &error)) {
@@ -80,6 +103,16 @@ void Write(StoredFile& file, const VantorLib::Order::IBinaryMarshaller& record) 
                                          "); keeping it in memory and trying again at the next "
                                          "save.");
     }
+}
+
+// The store keeps only what a save can hold whole: a longer key or value is refused with a
+// log line, and the old value stays.
+bool Fits(std::string_view what, std::string_view text) {
+    if (text.size() <= Serializer::kMaxCount) return true;
+    Engine::Log::Error(kChannel, std::string(what) + " " + Engine::Echo(text, 40) +
+                                     " is longer than the 65535 bytes a save can hold; not "
+                                     "stored.");
+    return false;
 }
 
 void WriteSettings(State& s) {
@@ -100,7 +133,7 @@ State& S() {
         sound.value = 1;
         s.settings.data.push_back(std::move(sound));
         WriteSettings(s);
-    } else if (s.setting.unread) {
+    } else if (s.setting.nothingRead) {
         // The settings could not be read: sound on, as at a first start, without touching
         // the file until a setting changes.
         Data::Setting sound;
@@ -129,6 +162,7 @@ std::int32_t Player::GetSetting(std::string_view key) {
 }
 
 void Player::SetSetting(std::string_view key, std::int32_t value) {
+    if (!Fits("Setting key", key)) return;
     State& s = S();
     auto& data = s.settings.data;
     const auto it = FindIf(data, [&](const Data::Setting& e) { return e.key == key; });
@@ -155,7 +189,7 @@ void Player::Reset() {
             Engine::Log::Error(kChannel, "Could not delete " + s.save.path + " (" + error + ").");
         }
     }
-    s.save.unread = false;
+    s.save.aside.clear();
     s.playerData = Data::PlayerData{};
     s.global.clear();
 }
@@ -193,6 +227,7 @@ bool Player::HasItem(std::string_view name) {
 }
 
 void Player::AddItem(std::string_view name) {
+    if (!Fits("Item", name)) return;
     auto& items = S().playerData.items;
     if (Contains(items, name)) return;
     items.emplace_back(name);
@@ -212,6 +247,7 @@ const std::vector<std::string>& Player::AllItems() {
 }
 
 void Player::CompletePuzzle(std::string_view name) {
+    if (!Fits("Puzzle", name)) return;
     auto& puzzles = S().playerData.puzzles;
     if (Contains(puzzles, name)) return;
     puzzles.emplace_back(name);
@@ -223,6 +259,7 @@ bool Player::PuzzleCompleted(std::string_view name) {
 }
 
 void Player::SaveStatus(std::string_view key, std::string_view value) {
+    if (!Fits("Status key", key) || !Fits("Status value", value)) return;
     auto& statuss = S().playerData.statuss;
     bool matched = false;
     for (Data::Pair& pair : statuss) {

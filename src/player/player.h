@@ -4,7 +4,11 @@
 // "/setting.bin", both bare records in the persistent-data directory, rewritten whole at
 // every change. Globals and the item in use live in memory only. The store reads its files
 // on first use. A file that cannot be read or written is logged on the "player" channel;
-// the game plays on from memory and the next save tries again.
+// the game plays on from memory and the next save tries again. A file that is damaged (cut
+// short, bytes after its end), not a regular file, or larger than 16 MB gives only the
+// values read whole, and is kept aside as NAME.damaged (the latest three) before the next
+// write; one that could not be read is kept as NAME.unread. Keys and values longer than a
+// save can hold (65535 bytes) are refused with a log line.
 #pragma once
 
 #include <cstdint>

@@ -97,9 +97,16 @@ public:
     std::size_t Position() const { return pos; }
     std::size_t Remaining() const { return data.size() - pos; }
 
+    // By default a string or child record cut short is kept as far as it was read (a dump
+    // shows what is there). A reader that must not take a cut prefix for a whole value (a
+    // puzzle "Leve" for "Level_1") drops them instead.
+    void SetDropPartial(bool drop) { dropPartial = drop; }
+    bool DropsPartial() const { return dropPartial; }
+
 private:
     std::span<const std::uint8_t> data;
     std::size_t pos = 0;
+    bool dropPartial = false;
 };
 
 }  // namespace VantorLib::Order

@@ -200,8 +200,12 @@ bool ReadPayload(ByteReader& r, std::vector<E>& v) {
         std::uint8_t present;
         if (!r.ReadByte(present)) return false;
         if (present == 0) continue;  // an absent element adds nothing
-        // A child cut short stays in the list as far as it was read.
-        if (!UnmarshalBody(v.emplace_back(), r)) return false;
+        // A child cut short stays in the list as far as it was read, unless the reader
+        // drops partial values.
+        if (!UnmarshalBody(v.emplace_back(), r)) {
+            if (r.DropsPartial()) v.pop_back();
+            return false;
+        }
     }
     return true;
 }

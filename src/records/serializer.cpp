@@ -71,7 +71,12 @@ std::string_view Serializer::GetElementName(const IBinaryMarshaller& obj) {
 }
 
 std::int32_t Serializer::GetByteCount(std::string_view str) {
-    return static_cast<std::int32_t>(str.size() < kMaxCount ? str.size() : kMaxCount);
+    if (str.size() <= kMaxCount) return static_cast<std::int32_t>(str.size());
+    // Cut before a UTF-8 continuation byte, never inside a character.
+    std::size_t n = kMaxCount;
+    while (n > 0 && (static_cast<unsigned char>(str[n]) & 0xC0) == 0x80)
+        --n;
+    return static_cast<std::int32_t>(n);
 }
 
 void Serializer::WriteString(ByteWriter& writer, std::string_view str) {
@@ -85,6 +90,7 @@ bool Serializer::ReadString(ByteReader& reader, std::string& out) {
     std::uint16_t n;
     if (!reader.ReadUInt16(n)) return false;
     if (n == 0) return true;
+    if (reader.DropsPartial() && reader.Remaining() < n) return false;
     Utf8::AppendDecoded(out, reader.ReadBytes(n));
     return true;
 }

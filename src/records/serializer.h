@@ -67,11 +67,12 @@ public:
     static bool HasOrdMagic(std::span<const std::uint8_t> bytes);
 
     static std::string_view GetElementName(const IBinaryMarshaller& obj);
-    // UTF-8 byte count as written: at most kMaxCount, without the 2-byte prefix.
+    // UTF-8 byte count as written: at most kMaxCount, cut at a character boundary, without
+    // the 2-byte prefix.
     static std::int32_t GetByteCount(std::string_view str);
     static void WriteString(ByteWriter& writer, std::string_view str);
     // Replaces out with the next string; false at end of data before its count. A string
-    // cut short gives the bytes that remain.
+    // cut short gives the bytes that remain, or false when the reader drops partial values.
     static bool ReadString(ByteReader& reader, std::string& out);
 };
 

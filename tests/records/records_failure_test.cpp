@@ -236,3 +236,27 @@ TEST(RecordFailures, RandomDamageNeverBreaksTheReader) {
                   again);
     }
 }
+
+// A string past what a record can hold is cut before a character, never inside one, and
+// the length the writer reports matches the bytes it writes.
+TEST(RecordFailures, OverlongStringsAreCutAtACharacterBoundary) {
+    const struct {
+        std::string text;
+        std::size_t written;
+    } cases[] = {
+        {std::string(65534, 'a') + "\xC3\xA9", 65534},            // é across the limit
+        {std::string(65533, 'a') + "\xE2\x82\xAC" + "b", 65533},  // € across the limit
+        {std::string(65533, 'a') + "\xC3\xA9" + "b", 65535},      // é just inside
+    };
+    for (const auto& c : cases) {
+        D::PlayerData data;
+        data.items = {c.text};
+        const auto bytes = Serializer::SerializeBinary(data);
+        EXPECT_EQ(bytes.size(), static_cast<std::size_t>(data.Length()));
+        bool complete = false;
+        const auto read = Serializer::DeserializeBinary<D::PlayerData>(bytes, &complete);
+        EXPECT_TRUE(complete);
+        ASSERT_EQ(read.items.size(), 1u);
+        EXPECT_EQ(read.items[0], c.text.substr(0, c.written));
+    }
+}
