@@ -10,6 +10,7 @@
 #include "core/element.h"
 #include "core/game.h"
 #include "core/placeholders.h"
+#include "core/script_place.h"
 #include "elements/dropper.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
@@ -123,7 +124,10 @@ void Scene::Run(const std::string& name) {
         return;
     }
     ++runDepth;
+    const std::string_view outerGroup = runningGroup;
+    runningGroup = group->name;
     Execute(group->execs);
+    runningGroup = outerGroup;
     --runDepth;
     if (runAborted) {
         if (runDepth == 0) runAborted = false;
@@ -146,11 +150,17 @@ void Scene::Execute(const std::vector<Data::Executor>& actions) {
     }
     Args& buffer = *argBuffers[static_cast<std::size_t>(execDepth) - 1];
 
+    // Messages about a command name the level, the group and the command's place.
+    ScriptPlace place{Owner().Name(), runningGroup};
+    const ScriptPlaceScope inPlace(&place);
     for (const Data::Executor& executor : actions) {
         if (runAborted) return;
+        ++place.executor;
+        place.command = -1;
         // Checked when reached, so earlier commands of this list already count.
         if (!Check(executor.condition)) continue;
         for (const Data::Command& command : executor.cmds) {
+            ++place.command;
             const int runs = command.range >= 1 ? command.range : 1;
             for (int i = 0; i < runs; ++i) {
                 if (runAborted) return;
@@ -177,7 +187,12 @@ void Scene::FillArgs(const std::vector<std::string>& args, std::vector<std::stri
 void Scene::DelayExec(const std::string& action, std::vector<std::string> args, float delay) {
     // Owned by this component: it never runs once the level is gone.
     StartRoutine(Util::Delay::Invoke(
-        [action, args = std::move(args)] { Action::Execute(action, args); }, delay));
+        [this, action, args = std::move(args), group = std::string(runningGroup)] {
+            const ScriptPlace place{Owner().Name(), group};
+            const ScriptPlaceScope inPlace(&place);
+            Action::Execute(action, args);
+        },
+        delay));
 }
 
 void Scene::SetIndex(int i) {

@@ -115,6 +115,7 @@ private:
     std::string* indexSlot = nullptr;  // env["i"], written for every command
     int runDepth = 0;
     int execDepth = 0;
+    std::string_view runningGroup;  // the name of the group being run, for messages
     // One per Execute nesting level; boxed so that growing never moves a buffer in use.
     std::vector<std::unique_ptr<std::vector<std::string>>> argBuffers;
     bool runAborted = false;  // set when the depth limit was hit, until the outer run ends

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/script_place.h"
 #include "engine/log.h"
 
 namespace Puzzle {
@@ -60,7 +61,8 @@ std::string ArgumentLabel(const ArgList& list, std::size_t index) {
 bool CheckArgCount(std::string_view entry, const ArgList& list, const Args& args,
                    std::string_view consequence) {
     if (args.size() >= list.Required()) return true;
-    std::string line(entry);
+    std::string line = ScriptPlacePrefix();
+    line += entry;
     line += ": ";
     line += ArgumentLabel(list, args.size());
     line += " is missing; ";
@@ -73,7 +75,8 @@ bool CheckArgCount(std::string_view entry, const ArgList& list, const Args& args
 void LogBadArgument(std::string_view entry, const ArgList& list, std::size_t index,
                     std::string_view text, std::string_view expected,
                     std::string_view consequence) {
-    std::string line(entry);
+    std::string line = ScriptPlacePrefix();
+    line += entry;
     line += ": ";
     line += ArgumentLabel(list, index);
     line += " is not ";

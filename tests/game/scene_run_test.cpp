@@ -206,22 +206,34 @@ TEST_F(RunTest, GroupRunningItselfStopsAtTheDepthLimitWithOneLine) {
     EXPECT_EQ(log.Lines(), (Strings{"Run action [other]"}));
 }
 
-TEST_F(RunTest, CommandMissingAnArgumentIsSkippedWithOneLine) {
+// The line names the level, the group and the command's place as lint counts them, also
+// for a nested group and a delayed command.
+TEST_F(RunTest, CommandMissingAnArgumentIsSkippedWithOneLineSayingWhere) {
     SceneData data;
     data.execs = {
         Group("init", {Cmd("SetVisible", {"Door"}), Cmd("MoveObject", {"Door", "Door", "soon"}),
-                       Cmd("DownloadGlobal", {"g", "v"}), Cmd("SetData", {"after", "1"})})};
+                       Cmd("RunAction", {"inner"}), Cmd("DownloadGlobal", {"g", "v"}),
+                       Cmd("SetData", {"after", "1"}), Cmd("SetVisible", {"Door"}, 0.5f)}),
+        Group("inner", {Cmd("SetData", {"x"})})};
     Add("Door");
     Begin(data);
-    EXPECT_EQ(
-        log.Lines(),
-        (Strings{
-            "SetVisible: argument 2 (flag) is missing; the command is skipped.",
-            "MoveObject: argument 3 (seconds) is not a number: \"soon\"; the command is skipped.",
-            "DownloadGlobal: argument 3 (default) is missing; the command is skipped.",
-            "Run action [init]"}));
+    EXPECT_EQ(log.Lines(),
+              (Strings{"Level: group \"init\", executor 0, command 0: SetVisible: argument 2 "
+                       "(flag) is missing; the command is skipped.",
+                       "Level: group \"init\", executor 0, command 1: MoveObject: argument 3 "
+                       "(seconds) is not a number: \"soon\"; the command is skipped.",
+                       "Level: group \"inner\", executor 0, command 0: SetData: argument 2 "
+                       "(value) is missing; the command is skipped.",
+                       "Run action [inner]",
+                       "Level: group \"init\", executor 0, command 3: DownloadGlobal: argument 3 "
+                       "(default) is missing; the command is skipped.",
+                       "Run action [init]"}));
     EXPECT_TRUE(level->FindChild("Door")->ActiveSelf());
     EXPECT_EQ(Var("after"), "1");
+    log.Clear();
+    world.Step(0.6f);
+    EXPECT_EQ(log.Lines(), (Strings{"Level: group \"init\" (delayed): SetVisible: argument 2 "
+                                    "(flag) is missing; the command is skipped."}));
 }
 
 TEST_F(RunTest, HelpEffectIsAskedForOnceWhenSixtySecondsAreCrossed) {
