@@ -16,6 +16,7 @@
 #include "engine/world.h"
 #include "frontend/command_line.h"
 #include "frontend/host.h"
+#include "frontend/picture.h"
 #include "frontend/replay.h"
 #include "ui/game_ui.h"
 
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     config.width = options.width;
     config.height = options.height;
     config.restingAcceleration = resting;
+    config.pictureCache = Frontend::DefaultPictureCache();
     std::string error;
     if (!host.Start(config, &error)) return Fail(ExitNoDevice, error);
     world.SetAudioOutput(&host.Audio());

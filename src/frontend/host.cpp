@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -95,6 +96,17 @@ bool Host::Start(const Config& wanted, std::string* error) {
         }
     }
     renderer = std::make_unique<Renderer>(sdl, *fonts);
+    // Sprites are rasterised at the size they take in the window (never above the canvas's):
+    // a phone-sized window needs a quarter of the pixels.
+    PictureOptions pictures;
+    pictures.cacheDir = config.pictureCache;
+    if (window) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl, &w, &h);
+        const float scale = Letterbox::Fit(static_cast<float>(w), static_cast<float>(h)).scale;
+        if (scale > 0) pictures.scale = std::min(scale, 1.0f);
+    }
+    renderer->SetPictureOptions(std::move(pictures));
 
     mixer = std::make_unique<MixerAudioOutput>();
     std::string why;

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ public:
         std::string title = "Puzzlebox";
         // Device acceleration when the player tilts nothing (units of g).
         Engine::Vec3 restingAcceleration{0, -1, 0};
+        // Where rasterised sprites are kept between runs; empty: nowhere.
+        std::filesystem::path pictureCache;
     };
 
     Host();

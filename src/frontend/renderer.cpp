@@ -18,12 +18,6 @@ namespace {
 
 constexpr float CanvasHeight = Engine::World::ReferenceSize.y;
 
-// The decoded picture of a sprite, kept in Sprite::rendererData. Textures belong to one
-// SDL renderer and live in the Renderer, which can go before the resources do.
-struct SpriteImage {
-    SurfacePtr surface;  // ARGB8888; null when the file did not load
-};
-
 Uint8 Channel(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
 }
@@ -32,26 +26,38 @@ SDL_Color ToSdl(Engine::Color c) {
     return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
 }
 
+// The decoded picture of a sprite, kept in Sprite::rendererData. Textures belong to one
+// SDL renderer and live in the Renderer, which can go before the resources do. Once a
+// renderer has made the plain texture the pixels are let go; a recoloured variant asked
+// for later decodes the file again.
+struct SpriteImage {
+    SurfacePtr surface;   // ARGB8888; null when let go or when the file did not load
+    bool failed = false;  // the file does not load: not tried again, logged once
+};
+
 SpriteImage& ImageOf(const Engine::Sprite& sprite) {
-    if (!sprite.rendererData) {
-        auto image = std::make_shared<SpriteImage>();
-        SDL_Surface* loaded = IMG_Load(sprite.file.string().c_str());
-        if (loaded) {
-            image->surface.reset(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0));
-            SDL_FreeSurface(loaded);
-        }
-        if (image->surface) {
-            // The natural size is the front end's to find out; the handle was made non-const
-            // by Resources, which owns it.
-            const_cast<Engine::Sprite&>(sprite).size = {static_cast<float>(image->surface->w),
-                                                        static_cast<float>(image->surface->h)};
-        } else {
-            Engine::Log::Warning("render", "Cannot load sprite " + sprite.path + " (" +
-                                               sprite.file.string() + "): " + IMG_GetError());
-        }
-        sprite.rendererData = image;
-    }
+    if (!sprite.rendererData) sprite.rendererData = std::make_shared<SpriteImage>();
     return *static_cast<SpriteImage*>(sprite.rendererData.get());
+}
+
+// The pixels of a sprite, decoded now if they are not at hand; null when the file does not
+// load (logged the first time).
+const SDL_Surface* PixelsOf(const Engine::Sprite& sprite, const PictureOptions& options) {
+    SpriteImage& image = ImageOf(sprite);
+    if (image.surface || image.failed) return image.surface.get();
+    std::string error;
+    Engine::Vec2 natural;
+    image.surface = LoadPicture(sprite.file, options, &natural, &error);
+    if (image.surface) {
+        // The natural size is the front end's to find out; the handle was made non-const
+        // by Resources, which owns it.
+        const_cast<Engine::Sprite&>(sprite).size = natural;
+    } else {
+        image.failed = true;
+        Engine::Log::Warning("render", "Cannot load sprite " + sprite.path + " (" +
+                                           sprite.file.string() + "): " + error);
+    }
+    return image.surface.get();
 }
 
 // A copy of a picture with its colours changed pixel by pixel.
@@ -131,7 +137,6 @@ Renderer::~Renderer() {
 SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant variant,
                                      Engine::Vec2* size) {
     SpriteImage& image = ImageOf(sprite);
-    if (!image.surface) return nullptr;
     std::unique_ptr<SpriteTextures>& entry = sprites[&image];
     if (entry && entry->life.expired()) entry.reset();  // another sprite at a reused address
     if (!entry) {
@@ -140,10 +145,12 @@ SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant varia
     }
     const int slot = static_cast<int>(variant);
     if (!entry->textures[slot]) {
+        const SDL_Surface* pixels = PixelsOf(sprite, pictures);
+        if (!pixels) return nullptr;
         SurfacePtr recoloured;
-        const SDL_Surface* source = image.surface.get();
+        const SDL_Surface* source = pixels;
         if (variant != Variant::Normal) {
-            recoloured = Recolour(*image.surface, variant == Variant::White);
+            recoloured = Recolour(*pixels, variant == Variant::White);
             source = recoloured.get();
         }
         if (source) {
@@ -154,8 +161,10 @@ SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant varia
                 SDL_SetTextureScaleMode(entry->textures[slot], SDL_ScaleModeLinear);
             }
         }
+        // The texture holds the picture now; variants are rare enough to decode again.
+        if (variant == Variant::Normal && entry->textures[slot]) image.surface.reset();
     }
-    if (size) *size = {static_cast<float>(image.surface->w), static_cast<float>(image.surface->h)};
+    if (size) *size = sprite.size;
     return entry->textures[slot];
 }
 

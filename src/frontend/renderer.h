@@ -19,6 +19,7 @@
 
 #include "engine/math.h"
 #include "engine/ref.h"
+#include "frontend/picture.h"
 
 namespace Engine {
 class Image;
@@ -60,6 +61,9 @@ public:
     // What was drawn last is gone (a new target, a lost device): the next DrawIfChanged draws.
     void Invalidate() { drawn = false; }
 
+    // How sprites not yet loaded are decoded: the scale of the screen, the disk cache.
+    void SetPictureOptions(PictureOptions options) { pictures = std::move(options); }
+
     // Images, texts and particles drawn in the last frame; for tests and figures.
     int QuadsLastFrame() const { return quads; }
 
@@ -97,6 +101,7 @@ private:
 
     SDL_Renderer* sdl;
     FontLibrary& fonts;
+    PictureOptions pictures;
     std::unordered_map<const void*, std::unique_ptr<SpriteTextures>> sprites;
     std::unordered_map<const void*, std::unique_ptr<TextEntry>> texts;
     std::unordered_set<const Engine::SceneObject*> viewports;
