@@ -318,6 +318,7 @@ TEST_F(BoardTest, PiecesAndBoardsThatCannotStandAreLeftOutWithOneLine) {
         InlinePiece bad;
         const char* line;  // the one line logged, naming the piece or the board
         bool boardPlays;
+        const char* sizeLine = nullptr;  // the board's line about its cell count
     };
     const Case cases[] = {
         {"Puzzle.Puzzles.ChessBoard",
@@ -362,7 +363,8 @@ TEST_F(BoardTest, PiecesAndBoardsThatCannotStandAreLeftOutWithOneLine) {
          {R"("width": 2, "height": 1, "start": 4, "value": 5)", 4},
          "piece \"P0\" on board \"b\": its footprint at 4 covers cell 5, but the board has 5 "
          "cells; the piece is left out.",
-         true},
+         true,
+         "board \"b\": 5 cells for a 3 x 2 board; only cells inside it are played."},
         {"Puzzle.Puzzles.Escape",
          R"("width": 0, "height": 2)",
          6,
@@ -376,7 +378,8 @@ TEST_F(BoardTest, PiecesAndBoardsThatCannotStandAreLeftOutWithOneLine) {
          {R"("width": 1, "height": 1, "start": 4, "value": 5)", 4},
          "piece \"P0\" on board \"b\": its 1 x 1 footprint at 4 leaves the 2 x 2 board; the "
          "piece is left out.",
-         true},
+         true,
+         "board \"b\": 6 cells for a 2 x 2 board; only cells inside it are played."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -390,6 +393,9 @@ TEST_F(BoardTest, PiecesAndBoardsThatCannotStandAreLeftOutWithOneLine) {
         }
         EXPECT_EQ(lines, 1) << ::testing::PrintToString(log.Lines());
         EXPECT_TRUE(log.Contains(c.line)) << ::testing::PrintToString(log.Lines());
+        if (c.sizeLine) {
+            EXPECT_EQ(Count(c.sizeLine), 1);
+        }
         EXPECT_FALSE(Piece("B/P0").IsEnabled());
         for (int r = 0; r < board.Current().Rows(); ++r) {
             for (int col = 0; col < board.Current().Columns(); ++col)
