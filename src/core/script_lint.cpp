@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/action.h"
 #include "core/condition.h"
@@ -92,6 +93,19 @@ std::string Where(std::string_view kind, std::size_t index, std::string_view nam
 }
 
 }  // namespace
+
+namespace {
+
+std::unordered_map<std::string, LintFields>& Declared() {
+    static std::unordered_map<std::string, LintFields> declared;
+    return declared;
+}
+
+}  // namespace
+
+void DeclareLintFields(std::string_view typeName, LintFields fields) {
+    Declared()[std::string(typeName)] = std::move(fields);
+}
 
 bool NamesCanMatch(std::string_view a, std::string_view b) {
     const Pattern pa = Split(a);
@@ -225,8 +239,10 @@ private:
             if (type == entry.end() || !type->is_string() || fields == entry.end() ||
                 !fields->is_object())
                 continue;
+            const std::string at = path + "/overrides/" + std::to_string(k) + "/fields";
+            NameFields(type->get<std::string>(), *fields, at);
             if (!RunsGroups(type->get<std::string>())) continue;
-            GroupFields(*fields, path + "/overrides/" + std::to_string(k) + "/fields");
+            GroupFields(*fields, at);
         }
     }
 
@@ -247,6 +263,11 @@ private:
             out.sceneObject = object;
             sceneFound = true;
         }
+        // Names a nested template gives may be overridden too; both count.
+        NameFields(typeName, component, path);
+        if (const auto inner = component.find("fields");
+            inner != component.end() && inner->is_object())
+            NameFields(typeName, *inner, path + "/fields");
         // Fields inside a nested template may be overridden where it is used: not checked
         // there, but in the overrides of the including file.
         if (nested || !RunsGroups(typeName)) return;
@@ -254,6 +275,46 @@ private:
         if (const auto inner = component.find("fields");
             inner != component.end() && inner->is_object())
             GroupFields(*inner, path + "/fields");
+    }
+
+    // The variables one object of a component's fields writes, and the puzzlers it is or
+    // names.
+    void NameFields(const std::string& typeName, const Json& fields, const std::string& path) {
+        const auto& registry = Engine::TypeRegistry::Instance();
+        const Engine::TypeInfo* element = registry.Of<Element>();
+        const Engine::TypeInfo* puzzler = registry.Of<Puzzler>();
+        const LintFields* rules = nullptr;
+        bool isElement = false, isPuzzler = false;
+        for (const Engine::TypeInfo* at = registry.Find(typeName); at; at = at->Base()) {
+            if (!rules) {
+                const auto it = Declared().find(at->Name());
+                if (it != Declared().end()) rules = &it->second;
+            }
+            isElement = isElement || at == element;
+            isPuzzler = isPuzzler || at == puzzler;
+        }
+        auto text = [&](const std::string& field) -> std::string {
+            const auto it = fields.find(field);
+            return it != fields.end() && it->is_string() ? it->get<std::string>() : std::string();
+        };
+        if (isPuzzler) {
+            if (std::string name = text("puzzlerName"); !name.empty())
+                out.puzzlerNames.push_back(std::move(name));
+        }
+        if (rules) {
+            for (const std::string& field : rules->variables) {
+                if (std::string name = text(field); !name.empty())
+                    out.variableFields.push_back({path + "/" + field, std::move(name), false});
+            }
+            for (const std::string& field : rules->puzzlers) {
+                if (std::string name = text(field); !name.empty())
+                    out.puzzlerFields.push_back({path + "/" + field, std::move(name)});
+            }
+        } else if (isElement || isPuzzler) {
+            const std::string field = isPuzzler ? "puzzlerName" : "elementName";
+            if (std::string name = text(field); !name.empty())
+                out.variableFields.push_back({path + "/" + field, std::move(name), true});
+        }
     }
 
     // Elements and puzzlers run their group-name fields; other kinds' fields are no groups.
@@ -312,6 +373,49 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
         return false;
     };
 
+    // Variables: with a whole template, one read of a variable that neither a command nor
+    // an element or puzzler writes is noted (the scene reads it as missing).
+    const bool variablesKnown = level && level->complete;
+    std::vector<std::string_view> written{"i"};  // the scene writes i for every command
+    for (const Data::ExecGroup& group : script.execs) {
+        for (const Data::Executor& executor : group.execs) {
+            for (const Data::Command& command : executor.cmds) {
+                if (command.name == "SetData" && !command.args.empty()) {
+                    written.push_back(command.args[0]);
+                } else if (command.name == "DownloadGlobal" && command.args.size() > 1) {
+                    written.push_back(command.args[1]);
+                }
+            }
+        }
+    }
+    auto isWritten = [&](std::string_view key) {
+        for (std::string_view name : written) {
+            if (NamesCanMatch(key, name)) return true;
+        }
+        for (const LintTemplate::VariableField& field : level->variableFields) {
+            if (field.prefix ? key.starts_with(field.name) || HasPlaceholder(field.name)
+                             : NamesCanMatch(key, field.name))
+                return true;
+        }
+        return false;
+    };
+    std::unordered_set<std::string> reported;
+    auto read = [&](std::string_view key, const std::string& where) {
+        if (!variablesKnown || isWritten(key) || !reported.emplace(key).second) return;
+        issues.push_back({where,
+                          "reads variable " + Quote(key) +
+                              ", which neither the script nor an element or puzzler writes",
+                          true});
+    };
+    auto readPlaceholders = [&](const std::vector<std::string>& args, const std::string& where) {
+        for (const std::string& arg : args) {
+            std::size_t pos = 0;
+            std::string_view token;
+            while (NextPlaceholder(arg, pos, token))
+                read(PlaceholderKey(token), where);
+        }
+    };
+
     std::unordered_map<std::string, std::size_t> firstCondition;
     for (std::size_t gi = 0; gi < script.conditions.size(); ++gi) {
         const Data::ConditionGroup& group = script.conditions[gi];
@@ -330,6 +434,10 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
                 add(at,
                     TooFewArguments(entry->name, entry->args, condition.args.size(), "condition"));
             }
+            if (condition.name == "GetData" && !condition.args.empty() &&
+                !HasPlaceholder(condition.args[0]))
+                read(condition.args[0], at);
+            readPlaceholders(condition.args, at);
         }
     }
 
@@ -369,6 +477,10 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
                     add(at,
                         TooFewArguments(entry->name, entry->args, command.args.size(), "command"));
                 }
+                if (command.name == "UploadGlobal" && command.args.size() > 1 &&
+                    !HasPlaceholder(command.args[1]))
+                    read(command.args[1], at);
+                readPlaceholders(command.args, at);
                 const std::size_t checked = std::min(command.args.size(), entry->args.count);
                 for (std::size_t p = 0; p < checked; ++p) {
                     const ArgSpec& spec = entry->args.specs[p];
@@ -409,6 +521,16 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
                 issues.push_back({field.jsonPath,
                                   "group " + Quote(field.group) + " is not defined in the script",
                                   false, true});
+            }
+        }
+        for (const LintTemplate::GroupField& field : level->puzzlerFields) {
+            bool found = false;
+            for (const std::string& name : level->puzzlerNames)
+                found = found || NamesCanMatch(field.group, name);
+            if (!found && level->complete) {
+                issues.push_back({field.jsonPath,
+                                  "puzzler " + Quote(field.group) + " is not in the template", true,
+                                  true});
             }
         }
         for (const LintIssue& note : level->notes)

@@ -21,8 +21,16 @@ struct LintIssue {
     std::string ToString() const { return where + ": " + message; }
 };
 
-// What the lint needs of a level template: its objects and the group names its elements
-// and puzzlers run.
+// How the lint reads a component kind's fields beyond its group names; declared beside the
+// kind's registration. Kinds registered below a declared one inherit its declaration.
+struct LintFields {
+    std::vector<std::string> variables;  // fields naming a scene variable the kind writes
+    std::vector<std::string> puzzlers;   // fields naming a puzzler of the same level
+};
+void DeclareLintFields(std::string_view typeName, LintFields fields);
+
+// What the lint needs of a level template: its objects, the group names its elements and
+// puzzlers run, the variables they write and the puzzlers they name.
 struct LintTemplate {
     struct Object {
         std::string name;
@@ -36,8 +44,18 @@ struct LintTemplate {
     std::vector<Object> objects;  // [0] is the root
     int sceneObject = 0;          // the object carrying the Puzzle.Core.Scene (or the root)
     std::vector<GroupField> groupFields;
-    std::vector<LintIssue> notes;  // nested templates that could not be read
-    bool complete = true;          // every nested template was read
+    struct VariableField {
+        std::string jsonPath;
+        std::string name;
+        // An element or puzzler of a kind that declares no variables may write any variable
+        // whose name begins with its own.
+        bool prefix = false;
+    };
+    std::vector<VariableField> variableFields;
+    std::vector<std::string> puzzlerNames;  // every puzzler's puzzlerName
+    std::vector<GroupField> puzzlerFields;  // fields naming a puzzler (group holds the name)
+    std::vector<LintIssue> notes;           // nested templates that could not be read
+    bool complete = true;                   // every nested template was read
 
     // The engine's deep lookup from the scene's object: a direct child or path, then the
     // same below each child. "this" and "parent" always resolve.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/element.h"
+#include "core/script_lint.h"
 #include "elements/clicker.h"
 #include "elements/dragable.h"
 #include "elements/dropper.h"
@@ -110,6 +111,10 @@ void RegisterElementTypes() {
             .Method("StartMove", &Stepper::StartMove)
             .Method("StopMove", &Stepper::StopMove);
     }
+    // For the lint: a stepper writes the variable of its name, a knob names a puzzler.
+    Core::DeclareLintFields("Puzzle.Elements.Stepper", {{"elementName"}, {}});
+    Core::DeclareLintFields("Puzzle.Elements.StepperMover", {});
+    Core::DeclareLintFields("Puzzle.Elements.Knob", {{}, {"puzzleName"}});
     if (Missing("Puzzle.Elements.CircleStepper")) {
         registry.Register<CircleStepper>("Puzzle.Elements.CircleStepper").Base<Stepper>();
     }

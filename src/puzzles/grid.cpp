@@ -5,6 +5,7 @@
 
 #include "core/game.h"
 #include "core/scene.h"
+#include "core/script_lint.h"
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/scene_object.h"
@@ -174,6 +175,9 @@ void RegisterGridTypes() {
             .Base<Core::Puzzler>()
             .Field("clickAction", &PuzzleClicker::clickAction);
     }
+    // Each writes the variable of its puzzler's name (GridLooper as a PuzzleGrid).
+    Core::DeclareLintFields("Puzzle.Puzzles.PuzzleGrid", {{"puzzlerName"}, {}});
+    Core::DeclareLintFields("Puzzle.Puzzles.PuzzleClicker", {{"puzzlerName"}, {}});
     if (!registry.Find("Puzzle.Puzzles.GridLooper")) {
         registry.Register<GridLooper>("Puzzle.Puzzles.GridLooper")
             .Base<PuzzleGrid>()

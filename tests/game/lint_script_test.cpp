@@ -26,7 +26,8 @@ SceneData CleanScript() {
     data.conditions = {Conditions("hasKey", {Is("HasItem", {"key"})}),
                        Conditions("slot{{n}}", {Is("GetData", {"slot", "{{n}}"})})};
     data.execs = {
-        Group("init", {When("", {Cmd("SetData", {"n", "1"}), Cmd("RunAction", {"open{{n}}"})})}),
+        Group("init", {When("", {Cmd("SetData", {"n", "1"}), Cmd("RunAction", {"open{{n}}"}),
+                                 Cmd("SetData", {"slot", "3"})})}),
         Group("open1", {When("hasKey", {Cmd("SetVisible", {"Door", "false"}),
                                         Cmd("MoveObject", {"Box", "Door/Frame", "0.5"}),
                                         Cmd("PlaySound", {"click"})})}),
@@ -106,7 +107,7 @@ TEST(LintTest, TemplateNodesAndGroupFieldsAreChecked) {
     data.execs = {Group(
         "init", {Cmd("SetVisible", {"Door", "true"}), Cmd("SetVisible", {"Box", "true"}),
                  Cmd("PlaceObject", {"this", "Box/Lid"}), Cmd("SetVisible", {"Slot{{n}}", "true"}),
-                 Cmd("SetVisible", {"B{{n}}", "true"})})};
+                 Cmd("SetVisible", {"B{{n}}", "true"}), Cmd("SetData", {"n", "1"})})};
     // Nodes are searched below the scene's own object only.
     EXPECT_EQ(
         Lines(LintScript(data, &*level)),

@@ -1,0 +1,72 @@
+// The lint against a template of steppers, grids and a knob: the variables they write, the
+// groups they run and the puzzlers they name.
+#include <gtest/gtest.h>
+
+#include "core/game.h"
+#include "core/script_lint.h"
+#include "scene_fixture.h"
+
+namespace ScriptTest {
+namespace {
+
+using Puzzle::Core::LintIssue;
+using Puzzle::Core::LintScript;
+using Puzzle::Core::ReadLintTemplate;
+
+const char* kTemplate = R"({
+  "name": "Level_9",
+  "components": [{"type": "Puzzle.Core.Scene"}],
+  "children": [
+    {"name": "Lock", "components": [{"type": "Puzzle.Elements.CircleStepper", "elementName": "lock", "step": 4}]},
+    {"name": "Grid", "components": [{"type": "Puzzle.Puzzles.GridLooper", "puzzlerName": "grid",
+                                     "playAction": "play", "wrongAction": "wrong"}]},
+    {"name": "Pad", "components": [{"type": "Puzzle.Puzzles.PuzzleClicker", "puzzlerName": "pad"}]},
+    {"name": "Other", "components": [{"type": "Puzzle.Core.Puzzler", "puzzlerName": "pipes"}]},
+    {"name": "Knob", "components": [{"type": "Puzzle.Elements.Knob", "puzzleName": "clokc"}]},
+    {"name": "Knob2", "components": [{"type": "Puzzle.Elements.Knob", "puzzleName": "grid"}]}
+  ]
+})";
+
+TEST(LintNamesTest, VariablesWrittenByElementsAndPuzzlersCountAndNamedPuzzlersAreFound) {
+    Puzzle::RegisterGameTypes();
+    std::string error;
+    const auto level = ReadLintTemplate(kTemplate, "Level_9.json", nullptr, &error);
+    ASSERT_TRUE(level) << error;
+    SceneData data;
+    data.conditions = {
+        Conditions("open", {Is("GetData", {"lock", "3"}), Is("GetData", {"pad", "1"}),
+                            Is("GetData", {"gridDir", "1"})})};
+    data.execs = {Group("play", {Cmd("SetData", {"at", "{{grid}}"}),
+                                 Cmd("SetData", {"seen", "{{pipesValue}}{{i}}{{at}}"}),
+                                 Cmd("SetData", {"x", "{{missing}}{{missing}}"})}),
+                  Group("lock3", {When("open", {Cmd("UploadGlobal", {"g", "lokc"})})})};
+
+    std::vector<std::string> lines;
+    for (const LintIssue& issue : LintScript(data, &*level)) {
+        lines.push_back(issue.ToString());
+        // Notes only: a misnamed variable or puzzler leaves a playable level.
+        EXPECT_EQ(issue.warning, issue.message.find("is not defined") == std::string::npos)
+            << issue.ToString();
+    }
+    // The looper's wrong group is a group field like any other; a grid writes its own name
+    // only, an undeclared puzzler anything that begins with its name.
+    EXPECT_EQ(lines,
+              (Strings{"condition group 0 \"open\", condition 2: reads variable \"gridDir\", which "
+                       "neither the script nor an element or puzzler writes",
+                       "exec group 0 \"play\", executor 0, command 2: reads variable \"missing\", "
+                       "which neither the script nor an element or puzzler writes",
+                       "exec group 1 \"lock3\", executor 0, command 0: reads variable \"lokc\", "
+                       "which neither the script nor an element or puzzler writes",
+                       "/children/1/components/0/wrongAction: group \"wrong\" is not defined in "
+                       "the script",
+                       "/children/4/components/0/puzzleName: puzzler \"clokc\" is not in the "
+                       "template"}))
+        << ::testing::PrintToString(lines);
+
+    // Without the template nothing is known of what elements write: no variable notes.
+    for (const LintIssue& issue : LintScript(data, nullptr))
+        EXPECT_EQ(issue.message.find("reads variable"), std::string::npos) << issue.ToString();
+}
+
+}  // namespace
+}  // namespace ScriptTest
