@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/log.h"
 
@@ -213,6 +214,19 @@ std::string FontLibrary::FindCovering(char32_t codePoint) {
     return file;
 }
 
+void FontLibrary::NoteMissing(char32_t c) {
+    if (!missing.insert(c).second) return;
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    if (c == 0xFFFD) {
+        Engine::Log::Warning("text", "A text holds malformed UTF-8; the replacement mark " +
+                                         std::string(code) + " is drawn instead.");
+    } else {
+        Engine::Log::Warning(
+            "text", "No installed font has " + std::string(code) + "; a box is drawn instead.");
+    }
+}
+
 int FontLibrary::FaceIndexFor(char32_t c, const std::vector<std::string>& chain, int size) {
     for (std::size_t i = 0; i < chain.size(); ++i) {
         TTF_Font* face = Face(chain[i], size);
@@ -265,6 +279,7 @@ TextImage FontLibrary::Render(const TextRequest& request) {
             const std::string other = FindCovering(c);
             if (!other.empty()) face = Face(other, size);
         }
+        if (c == 0xFFFD || (!face && c >= 0x20)) NoteMissing(c);
         if (!face) face = Face(chain.front(), size);
         chosen[c] = face;
         faceOf[i] = face;

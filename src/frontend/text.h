@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,6 +58,11 @@ public:
     // Which face file draws a code point for a primary face ("" for the default).
     std::string FaceFileFor(char32_t codePoint, const std::string& primary);
 
+    // Code points rendered since Init that no installed face has, so that the primary
+    // face's missing-glyph box was drawn, and U+FFFD for malformed UTF-8 (drawn as the
+    // replacement mark). Each is logged once on channel "text" when first met.
+    const std::set<char32_t>& MissingGlyphs() const { return missing; }
+
 private:
     struct Run;
     struct Line;
@@ -64,12 +70,14 @@ private:
     int FaceIndexFor(char32_t codePoint, const std::vector<std::string>& chain, int size);
     std::vector<std::string> Chain(const std::string& primary) const;
     std::string FindCovering(char32_t codePoint);
+    void NoteMissing(char32_t codePoint);
 
     bool usesFontconfig = false;
     std::string defaultFile;
     std::vector<std::string> fallbacks;  // after the default face, in order
     std::map<std::pair<std::string, int>, TTF_Font*> faces;
     std::unordered_map<char32_t, std::string> covering;  // fontconfig answers, "" for none
+    std::set<char32_t> missing;
 };
 
 // Decodes UTF-8; malformed bytes become U+FFFD.

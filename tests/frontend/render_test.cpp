@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "engine/animator.h"
+#include "engine/log.h"
 #include "engine/scene_object.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
@@ -201,6 +203,21 @@ TEST_F(RenderTest, TextInEveryLanguageDraws) {
     }
     const std::string hangul = fonts.FaceFileFor(U'문', "");
     EXPECT_NE(hangul.find("Nanum"), std::string::npos) << hangul;
+    EXPECT_TRUE(fonts.MissingGlyphs().empty());
+}
+
+TEST_F(RenderTest, AGlyphNoFontHasIsReportedOnce) {
+    Engine::LogCapture log;
+    // U+0378 is unassigned, so no face has it; a stray byte is malformed UTF-8.
+    for (int i = 0; i < 2; ++i) {
+        fonts.Render({"a\u0378b\u0378", "", 48, 1000, 100, Engine::TextAlign::MiddleCenter, true});
+        fonts.Render({"caf\xE9", "", 48, 1000, 100, Engine::TextAlign::MiddleCenter, true});
+    }
+    EXPECT_EQ(fonts.MissingGlyphs(), (std::set<char32_t>{0x378, 0xFFFD}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{
+                  "No installed font has U+0378; a box is drawn instead.",
+                  "A text holds malformed UTF-8; the replacement mark U+FFFD is drawn instead."}));
 }
 
 TEST_F(RenderTest, TextAlignsAndWraps) {
