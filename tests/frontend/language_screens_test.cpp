@@ -1,4 +1,4 @@
-// The game's texts as players of five scripts see them: headless screenshots of one screen
+// The game's texts as players of five scripts see them: headless screenshots of a screen
 // under --lang en, ru, zh, ja and ko differ in every text area, and the text layer reports
 // no glyph that no font has.
 #include <SDL.h>
@@ -97,9 +97,11 @@ TEST(LanguageScreens, EveryLanguageDrawsItsOwnTextsWithEveryGlyph) {
     fs::remove_all(dir);
     fs::create_directories(dir);
 
-    // The first room as it opens: its name at the top.
-    const std::vector<std::string> screen = {"--level", "Level_1"};
-    const Area areas[] = {{"room name", {90, 90, 900, 120}}};
+    // The first room after a tap on its locked door: the message at the bottom.
+    const fs::path replay = dir / "door.replay";
+    std::ofstream(replay) << "wait 0.5\ntap @Door\nwait 0.5\n";
+    const std::vector<std::string> screen = {"--level", "Level_1", "--replay", replay.string()};
+    const Area areas[] = {{"the door's message", {90, 1675, 900, 150}}};
 
     const char* languages[] = {"en", "ru", "zh", "ja", "ko"};
     std::map<std::string, std::unique_ptr<Shot>> shots;
