@@ -153,8 +153,9 @@ private:
 
     bool Known(const json& object, std::initializer_list<const char*> keys, const std::string& at) {
         for (const auto& [key, value] : object.items()) {
-            if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return key == k; }) ==
-                keys.end()) {
+            // An init-capture: clang 14 cannot capture a structured binding.
+            if (std::find_if(keys.begin(), keys.end(),
+                             [&key = key](const char* k) { return key == k; }) == keys.end()) {
                 return Fail(at + "/" + key, "unknown key");
             }
         }

@@ -211,8 +211,9 @@ public:
         for (const auto& [key, value] : j.items()) {
             if (std::find(extra.begin(), extra.end(), key) != extra.end()) continue;
             bool known = false;
+            // Init-captures: clang 14 cannot capture a structured binding.
             std::apply(
-                [&](const auto&... field) {
+                [&, &key = key, &value = value](const auto&... field) {
                     (
                         [&] {
                             if (known || key != field.name) return;
