@@ -420,15 +420,17 @@ Puzzler* Scene::GetPuzzle(const std::string& name) {
 // --- Drops ----------------------------------------------------------------------------------
 
 void Scene::OnDrop(Engine::Vec3 position) {
+    if (Elements::Dropper* dropper = FindDropper(position)) dropper->OnDrop();
+}
+
+Elements::Dropper* Scene::FindDropper(Engine::Vec3 position) {
     // Rectangles anew at every drop: droppers may have moved. Only the object's activity
     // counts, not the dropper's own enabled flag. The rectangle runs from the first to the
     // third world corner as they stand, so a dropper turned half round spans nothing.
     for (Elements::Dropper* dropper : Owner().GetComponentsInChildren<Elements::Dropper>(false)) {
-        if (DropRect(dropper->Rect()).Contains(position.XY())) {
-            dropper->OnDrop();
-            return;
-        }
+        if (DropRect(dropper->Rect()).Contains(position.XY())) return dropper;
     }
+    return nullptr;
 }
 
 }  // namespace Core

@@ -22,6 +22,12 @@ namespace Core {
 class Element;
 class Puzzler;
 
+}  // namespace Core
+namespace Elements {
+class Dropper;
+}
+namespace Core {
+
 class Scene : public Engine::Component {
 public:
     static constexpr float showHelpTime = 60.0f;
@@ -50,6 +56,8 @@ public:
     void SetPuzzlerEnable(const std::string& name, bool enable);
     Puzzler* GetPuzzle(const std::string& name);
     void OnDrop(Engine::Vec3 position);
+    // The dropper OnDrop would hand a drop at this world position to; null when none.
+    Elements::Dropper* FindDropper(Engine::Vec3 position);
 
     std::vector<std::string> FilterArgs(const std::vector<std::string>& args);
     std::string FilterArg(const std::string& arg);

@@ -15,6 +15,7 @@
 #include "media/rate_util.h"
 #include "player/player.h"
 #include "ui/component_sort.h"
+#include "ui/item_bar.h"
 #include "ui/level_item.h"
 
 namespace Puzzle {
@@ -290,11 +291,22 @@ void GameUI::ShowSoundFaces(bool on) {
 
 // --- Inventory, effects and panels ----------------------------------------------------------
 
-void GameUI::AddItem(const std::string&) {}
+ItemBar* GameUI::Bar() const {
+    Engine::SceneObject* panel = itemPanel.Get();
+    return panel ? panel->GetComponent<ItemBar>() : nullptr;
+}
 
-void GameUI::RemoveItem(const std::string&) {}
+void GameUI::AddItem(const std::string& name) {
+    if (ItemBar* bar = Bar()) bar->AddSlot(name);
+}
 
-void GameUI::ResetItem() {}
+void GameUI::RemoveItem(const std::string& name) {
+    if (ItemBar* bar = Bar()) bar->RemoveSlot(name);
+}
+
+void GameUI::ResetItem() {
+    if (ItemBar* bar = Bar()) bar->UpdateItems(false);
+}
 
 void GameUI::ShowCompleteEffect() {
     SetActive(completeEffect, true);

@@ -22,6 +22,7 @@
 namespace Puzzle {
 namespace UI {
 
+class ItemBar;
 class LevelItem;
 
 class GameUI : public Engine::Component {
@@ -103,6 +104,9 @@ public:
     // The number between the first "_" and the next one (or the end): "Level_7" gives 7.
     // None when that is not a decimal number.
     static std::optional<int> LevelNumber(std::string_view name);
+
+    // The inventory bar on itemPanel; null when there is none.
+    ItemBar* Bar() const;
 
 private:
     void ToggleSound();

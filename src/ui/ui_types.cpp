@@ -2,6 +2,7 @@
 
 #include "engine/registry.h"
 #include "ui/game_ui.h"
+#include "ui/item_bar.h"
 #include "ui/level_item.h"
 #include "ui/ui_button.h"
 
@@ -48,6 +49,16 @@ void RegisterUiTypes() {
         .Method("ShowHelp", &GameUI::ShowHelp)
         .Method("HideHelp", &GameUI::HideHelp)
         .Method("ResetItem", &GameUI::ResetItem);
+
+    registry.RegisterRecord<Util::IconData>("Util.IconData")
+        .Field("name", &Util::IconData::name)
+        .Field("icon", &Util::IconData::icon);
+    registry.Register<ItemBar>("Puzzle.UI.ItemBar")
+        .Field("icons", &ItemBar::icons)
+        .Field("dropOutline", &ItemBar::dropOutline)
+        .Method("ShowItemBar", &ItemBar::ShowItemBar)
+        .Method("HideItemBar", &ItemBar::HideItemBar);
+    registry.Register<UIItem>("Puzzle.UI.UIItem");
 
     registry.Register<LevelItem>("Puzzle.UI.LevelItem")
         .Field("lockName", &LevelItem::lockName)

@@ -40,6 +40,23 @@ inline std::string LevelButtonJson(int number) {
          "children": [{"name": "Text", "components": [{"type": "Engine.Text"}]}]}]})";
 }
 
+// Inventory slots, 200 px apart along the bottom bar, each with a flying icon.
+inline std::string SlotsJson(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += std::string(i ? ",\n" : "") + R"({"name": "Slot_)" + std::to_string(i) +
+               R"(", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [)" +
+               std::to_string(200 + 200 * i) + R"(, 100], "sizeDelta": [150, 150]},
+          "components": [{"type": "Engine.Image"}, {"type": "Puzzle.UI.UIItem"}],
+          "children": [{"name": "Icon", "active": false,
+            "components": [{"type": "Puzzle.Elements.Mover", "duration": 0.3},
+                           {"type": "Engine.Image", "raycastTarget": false}],
+            "children": [{"name": "IconFg", "components": [{"type": "Engine.Image"}]},
+                         {"name": "IconBg", "components": [{"type": "Engine.Image"}]}]}]})";
+    }
+    return out;
+}
+
 inline std::string ShellJson(int buttons = 20) {
     std::string list;
     for (int i = 1; i <= buttons; ++i)
@@ -49,7 +66,7 @@ inline std::string ShellJson(int buttons = 20) {
   "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
   "components": [
     {"type": "Puzzle.UI.GameUI", "container": "Container", "transaction": "Transaction",
-     "levelSelect": "LevelSelect", "helpPanel": "HelpPanel", "settingPanel": "SettingPanel",
+     "levelSelect": "LevelSelect", "itemPanel": "BottomBar/Inventory/ItemPanel", "helpPanel": "HelpPanel", "settingPanel": "SettingPanel",
      "topBar": "TopBar", "bottomBar": "BottomBar", "completeEffect": "CompleteEffect",
      "resetScene": "ResetEffect", "helpEffect": "HelpEffect", "soundOn": "SettingPanel/SoundOn",
      "soundOff": "SettingPanel/SoundOff"},
@@ -63,7 +80,15 @@ inline std::string ShellJson(int buttons = 20) {
        {"name": "Back", "rect": {"anchoredPosition": [-400, 800]},
         "components": [{"type": "Engine.Image"},
                        {"type": "Puzzle.UI.UIButton", "eventName": "Back"}]}]},
-    {"name": "BottomBar"},
+    {"name": "BottomBar", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
+                                   "sizeDelta": [0, 200]},
+     "children": [{"name": "Inventory", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+       "children": [
+         {"name": "Group"},
+         {"name": "ItemPanel", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+          "components": [{"type": "Puzzle.UI.ItemBar", "dropOutline": "Outline"}],
+          "children": [)" +
+           SlotsJson(3) + R"(]}]}]},
     {"name": "LevelSelect", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
      "children": [{"name": "InfoGroup", "children": [
        {"name": "ScrollView", "components": [{"type": "Engine.ScrollView"}]},
@@ -75,7 +100,8 @@ inline std::string ShellJson(int buttons = 20) {
     {"name": "HelpEffect", "active": false},
     {"name": "CompleteEffect"},
     {"name": "ResetEffect"},
-    {"name": "Transaction"}
+    {"name": "Transaction"},
+    {"name": "Outline", "active": false}
   ]
 })";
 }
