@@ -1,5 +1,7 @@
 #include "core/script_lint.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 #include <unordered_set>
@@ -8,6 +10,7 @@
 #include "core/condition.h"
 #include "core/element.h"
 #include "core/placeholders.h"
+#include "core/scene.h"
 #include "engine/echo.h"
 #include "engine/json_parse.h"
 #include "engine/registry.h"
@@ -208,6 +211,8 @@ public:
         }
         object.parent = parent;
         out.objects.push_back(std::move(object));
+        const auto rect = body->find("rect");
+        rects.push_back(rect != body->end() ? &*rect : nullptr);
         if (parent >= 0) out.objects[static_cast<std::size_t>(parent)].children.push_back(index);
         if (const auto comps = body->find("components");
             comps != body->end() && comps->is_array()) {
@@ -254,6 +259,70 @@ private:
         }
     }
 
+    // A drop target's rectangle runs from its first corner to its third: mirrored, or turned
+    // so that those corners swap sides, it holds no point, and no drop can ever hit it.
+    void Orientation(const std::string& typeName, int object, const std::string& path) {
+        if (!IsKindOf(typeName, "Puzzle.Elements.Dropper") &&
+            !IsKindOf(typeName, "Puzzle.Elements.Cell"))
+            return;
+        const Json* rect = rects[static_cast<std::size_t>(object)];
+        if (!rect || !rect->is_object()) return;
+        bool mirrored = false;
+        if (const auto scale = rect->find("scale"); scale != rect->end()) {
+            if (scale->is_number()) mirrored = scale->get<double>() < 0;
+            if (scale->is_array()) {
+                for (std::size_t i = 0; i < scale->size() && i < 2; ++i)
+                    mirrored =
+                        mirrored || ((*scale)[i].is_number() && (*scale)[i].get<double>() < 0);
+            }
+        }
+        bool turned = false;
+        if (const auto rotation = rect->find("rotation");
+            rotation != rect->end() && rotation->is_number()) {
+            // Turned by a quarter or more, the corner-to-corner rectangle is empty.
+            const double degrees = std::fmod(std::fabs(rotation->get<double>()), 360.0);
+            turned = degrees >= 45.0 && degrees <= 315.0;
+        }
+        if (!mirrored && !turned) return;
+        out.notes.push_back({path + "/type",
+                             typeName.substr(typeName.rfind('.') + 1) + " on an object " +
+                                 (mirrored ? "mirrored (a negative scale)" : "turned round") +
+                                 ": drops can never hit it; turn or flip its picture instead",
+                             false, true});
+    }
+
+    // A duration that is not above zero (as authored, or the default when left out) makes a
+    // sequencer step at a fallback pace instead of the one meant.
+    void Durations(const Json& component, const std::string& typeName, const std::string& path) {
+        const Engine::TypeInfo* type = Engine::TypeRegistry::Instance().Find(typeName);
+        if (!type || !IsKindOf(typeName, "Puzzle.Puzzles.Sequencer")) return;
+        const Engine::FieldInfo* field = type->FindField("actionDuration");
+        if (!field) return;
+        double value = 0;
+        std::string at = path + "/actionDuration";
+        if (const auto it = component.find("actionDuration"); it != component.end()) {
+            if (!it->is_number()) return;  // the template check reports the kind
+            value = it->get<double>();
+        } else if (const auto sample = type->Sample(); sample && field->describe) {
+            value = std::atof(field->describe(sample.get()).c_str());
+            at = path + "/type";
+        }
+        if (value > 0) return;
+        out.notes.push_back({at,
+                             "actionDuration of " + type->Name() +
+                                 " is not above zero; set the seconds each step lasts",
+                             false, true});
+    }
+
+    // Whether typeName is, or derives from, the named type.
+    static bool IsKindOf(const std::string& typeName, std::string_view kind) {
+        const auto& registry = Engine::TypeRegistry::Instance();
+        for (const Engine::TypeInfo* at = registry.Find(typeName); at; at = at->Base()) {
+            if (at->Name() == kind) return true;
+        }
+        return false;
+    }
+
     void Component(const Json& component, int object, const std::string& path, bool nested) {
         if (!component.is_object()) return;
         const auto type = component.find("type");
@@ -268,6 +337,10 @@ private:
         if (const auto inner = component.find("fields");
             inner != component.end() && inner->is_object())
             NameFields(typeName, *inner, path + "/fields");
+        if (!nested) {
+            Orientation(typeName, object, path);
+            Durations(component, typeName, path);
+        }
         // Fields inside a nested template may be overridden where it is used: not checked
         // there, but in the overrides of the including file.
         if (nested || !RunsGroups(typeName)) return;
@@ -333,6 +406,7 @@ private:
     LintTemplate& out;
     const NestedTemplateLoader& loader;
     bool sceneFound = false;
+    std::vector<const Json*> rects;  // each object's "rect", by object index
 };
 
 }  // namespace
@@ -360,6 +434,87 @@ std::optional<LintTemplate> ReadLintTemplate(std::string_view json, std::string_
 }
 
 // --- Script ---------------------------------------------------------------------------------
+
+namespace {
+
+// Groups that run each other at once (RunAction with no delay) in a ring: the run is cut at
+// kMaxRunDepth nested runs, and the rest of every outer group is dropped. A ring whose
+// every step is unconditional never stops (an error); one through an executor with a
+// condition may stop once the condition turns false (a warning). Only names without
+// placeholders are followed.
+void SelfRuns(const Data::SceneData& script, std::vector<LintIssue>& issues) {
+    struct Edge {
+        std::size_t to;
+        bool conditional;
+        std::string where;
+    };
+    std::unordered_map<std::string, std::size_t> byName;
+    for (std::size_t gi = 0; gi < script.execs.size(); ++gi)
+        byName.emplace(script.execs[gi].name, gi);
+    std::vector<std::vector<Edge>> edges(script.execs.size());
+    for (std::size_t gi = 0; gi < script.execs.size(); ++gi) {
+        const Data::ExecGroup& group = script.execs[gi];
+        if (HasPlaceholder(group.name)) continue;
+        for (std::size_t ei = 0; ei < group.execs.size(); ++ei) {
+            const Data::Executor& executor = group.execs[ei];
+            for (std::size_t ki = 0; ki < executor.cmds.size(); ++ki) {
+                const Data::Command& command = executor.cmds[ki];
+                if (command.name != "RunAction" || command.args.empty() || command.delay > 0 ||
+                    HasPlaceholder(command.args[0]))
+                    continue;
+                const auto target = byName.find(command.args[0]);
+                if (target == byName.end()) continue;
+                edges[gi].push_back({target->second, !executor.condition.empty(),
+                                     Where("exec group", gi, group.name) + ", executor " +
+                                         std::to_string(ei) + ", command " + std::to_string(ki)});
+            }
+        }
+    }
+    // From each group, the shortest ring back to it (breadth first); reported once per ring
+    // at the group that comes first in the script.
+    for (std::size_t start = 0; start < edges.size(); ++start) {
+        std::vector<int> from(edges.size(), -1);
+        std::vector<const Edge*> via(edges.size(), nullptr);
+        std::vector<std::size_t> queue{start};
+        const Edge* closing = nullptr;
+        std::size_t closingFrom = 0;
+        for (std::size_t q = 0; q < queue.size() && !closing; ++q) {
+            for (const Edge& e : edges[queue[q]]) {
+                if (e.to == start) {
+                    closing = &e;
+                    closingFrom = queue[q];
+                    break;
+                }
+                if (e.to < start || from[e.to] >= 0) continue;
+                from[e.to] = static_cast<int>(queue[q]);
+                via[e.to] = &e;
+                queue.push_back(e.to);
+            }
+        }
+        if (!closing) continue;
+        bool conditional = closing->conditional;
+        std::string ring = Quote(script.execs[start].name);
+        std::vector<std::string> names;
+        for (std::size_t at = closingFrom; at != start; at = static_cast<std::size_t>(from[at])) {
+            conditional = conditional || via[at]->conditional;
+            names.push_back(script.execs[at].name);
+        }
+        for (auto it = names.rbegin(); it != names.rend(); ++it)
+            ring += " -> " + Quote(*it);
+        ring += " -> " + Quote(script.execs[start].name);
+        const std::string what = names.empty() ? "runs itself" : "runs itself through " + ring;
+        issues.push_back(
+            {closing->where,
+             "RunAction: the group " + what + " with no delay between; the run is cut at " +
+                 std::to_string(Scene::kMaxRunDepth) +
+                 " nested runs and the rest of the outer groups dropped" +
+                 (conditional ? " (unless a condition stops it first); give the RunAction a delay"
+                              : "; give the RunAction a delay"),
+             conditional, false});
+    }
+}
+
+}  // namespace
 
 std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTemplate* level) {
     std::vector<LintIssue> issues;
@@ -514,6 +669,8 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
             }
         }
     }
+
+    SelfRuns(script, issues);
 
     if (level) {
         for (const LintTemplate::GroupField& field : level->groupFields) {

@@ -169,5 +169,57 @@ TEST(LintTest, NamesWithPlaceholdersMatchWhatTheyCanFillTo) {
     }
 }
 
+// A group that runs itself at once: the run would be cut at 64 nested runs.
+TEST(LintTest, GroupsThatRunThemselvesWithoutADelayAreFound) {
+    SceneData data;
+    data.conditions = {Conditions("more", {Is("GetData", {"left", "yes"})})};
+    data.execs = {
+        Group("spin", {Cmd("SetData", {"a", "1"}), Cmd("RunAction", {"spin"})}),
+        Group("ping", {Cmd("RunAction", {"pong"})}),
+        Group("pong", {When("more", {Cmd("RunAction", {"ping"})})}),
+        Group("tick", {Cmd("RunAction", {"tick"}, 1.0f)}),  // a delay between: a timer
+        Group("n{{i}}", {Cmd("RunAction", {"n{{i}}"})})};   // placeholders are not followed
+    EXPECT_EQ(
+        Lines(LintScript(data, nullptr)),
+        (Strings{"exec group 0 \"spin\", executor 0, command 1: RunAction: the group runs "
+                 "itself with no delay between; the run is cut at 64 nested runs and the rest "
+                 "of the outer groups dropped; give the RunAction a delay",
+                 "exec group 2 \"pong\", executor 0, command 0: RunAction: the group runs "
+                 "itself through \"ping\" -> \"pong\" -> \"ping\" with no delay between; the "
+                 "run is cut at 64 nested runs and the rest of the outer groups dropped (unless "
+                 "a condition stops it first); give the RunAction a delay"}));
+    EXPECT_TRUE(LintScript(data, nullptr).back().warning) << "a condition may stop the ring";
+}
+
+// Drop targets that can never be hit, and sequencers without a pace.
+TEST(LintTest, TemplateComponentsThatCannotWorkAreFound) {
+    Puzzle::RegisterGameTypes();
+    const std::string level = R"({
+      "name": "Level_1", "components": [{"type": "Puzzle.Core.Scene"}],
+      "children": [
+        {"name": "Flipped", "rect": {"scale": [-1, 1]},
+         "components": [{"type": "Puzzle.Elements.Dropper"}]},
+        {"name": "Upside", "rect": {"rotation": 180},
+         "components": [{"type": "Puzzle.Elements.Cell"}]},
+        {"name": "Tilted", "rect": {"rotation": 10},
+         "components": [{"type": "Puzzle.Elements.Dropper"}]},
+        {"name": "Lights", "components": [{"type": "Puzzle.Puzzles.SequencerLooper"}]},
+        {"name": "Tune", "components": [
+          {"type": "Puzzle.Puzzles.SequencerPlayer", "actionDuration": 0.4}]}
+      ]
+    })";
+    std::string error;
+    const auto lint = ReadLintTemplate(level, "Level_1.json", nullptr, &error);
+    ASSERT_TRUE(lint) << error;
+    EXPECT_EQ(Lines(LintScript(SceneData{}, &*lint)),
+              (Strings{"/children/0/components/0/type: Dropper on an object mirrored (a negative "
+                       "scale): drops can never hit it; turn or flip its picture instead",
+                       "/children/1/components/0/type: Cell on an object turned round: drops can "
+                       "never hit it; turn or flip its picture instead",
+                       "/children/3/components/0/type: actionDuration of "
+                       "Puzzle.Puzzles.SequencerLooper is not above zero; set the seconds each "
+                       "step lasts"}));
+}
+
 }  // namespace
 }  // namespace ScriptTest

@@ -143,16 +143,21 @@ public:
         }
         const fs::path root = ContentRootOf(path);
         Engine::World world(root);
-        // The build compiles Scripts/X.script.json into the Scripts/X a level names.
+        // The build compiles Scripts/X.script.json into the Scripts/X a level names, and
+        // Loca/X.csv into the table Loca/X.
         std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(root / "Scripts", ec);
-             !ec && it != fs::end(it); it.increment(ec)) {
-            const std::string relative = fs::relative(it->path(), root, ec).generic_string();
-            if (relative.ends_with(".script.json")) {
-                world.GetResources().AddData(
-                    relative.substr(0, relative.size() - std::string_view(".script.json").size()),
-                    {});
+        for (const auto& [folder, suffix] :
+             {std::pair<std::string_view, std::string_view>{"Scripts", ".script.json"},
+              {"Loca", ".csv"}}) {
+            for (auto it = fs::recursive_directory_iterator(root / folder, ec);
+                 !ec && it != fs::end(it); it.increment(ec)) {
+                const std::string relative = fs::relative(it->path(), root, ec).generic_string();
+                if (relative.ends_with(suffix)) {
+                    world.GetResources().AddData(
+                        relative.substr(0, relative.size() - suffix.size()), {});
+                }
             }
+            ec.clear();
         }
         Engine::LogCapture quiet;  // the findings say it; the engine's own lines would repeat it
         std::vector<std::string> findings;
