@@ -267,6 +267,8 @@ void RegisterPipeTypes() {
         .Method("RemovePipe", &PipePuzzle::RemovePipe)
         .Method("RotatePipe", &PipePuzzle::RotatePipe)
         .Method("CheckConnection", &PipePuzzle::CheckConnection);
+    // No lint declaration: N, N"Dir" and N"Value" all begin with the puzzle's name, which
+    // is what the lint allows a kind that declares nothing.
     registry.Register<PipeCell>("Puzzle.Elements.PipeCell")
         .Base<Elements::Cell>()
         .EnumField("type", &PipeCell::type,

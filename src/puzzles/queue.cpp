@@ -6,6 +6,7 @@
 #include "core/game.h"
 #include "core/scene.h"
 #include "core/script_args.h"
+#include "core/script_lint.h"
 #include "elements/dragable.h"
 #include "engine/log.h"
 #include "engine/registry.h"
@@ -223,12 +224,15 @@ void RegisterQueueTypes() {
         .Field("startObject", &Queue::startObject)
         .Field("completeAction", &Queue::completeAction)
         .Field("dropAction", &Queue::dropAction);
+    Core::DeclareLintFields("Puzzle.Puzzles.Queue", {});  // sets no variables
     registry.Register<Slots>("Puzzle.Puzzles.Slots")
         .Base<Core::Puzzler>()
         .Field("puzzler", &Slots::puzzler)
         .Field("setSlotAction", &Slots::setSlotAction)
         .Method("RequestSlot", &Slots::RequestSlot)
         .Method("AddSlot", &Slots::AddSlot);
+    // RequestSlot writes the tray's own variable; AddSlot writes the pipe puzzle's.
+    Core::DeclareLintFields("Puzzle.Puzzles.Slots", {{"puzzlerName"}, {}});
 }
 
 }  // namespace Puzzles

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/script_lint.h"
 #include "fixture_level.h"
 #include "player/player.h"
 
@@ -61,6 +62,44 @@ TEST_F(PuzzleDocsTest, QueueSnippetPlaysToCompletion) {
     EXPECT_FLOAT_EQ(Object("Card2").Rect().WorldPosition().x, 580);
     Restart();
     EXPECT_TRUE(Puzzle::Player::PuzzleCompleted("cards"));
+}
+
+}  // namespace
+
+namespace {
+
+// The lint knows the groups these puzzles run and the variables they set: the fixture
+// levels and the documentation snippets lint clean.
+TEST(PipeQueueLintTest, FixturesAndSnippetsLintClean) {
+    Puzzle::RegisterGameTypes();
+    struct Level {
+        std::string name, templateJson, scriptJson;
+    };
+    std::vector<Level> levels;
+    for (const char* name : {"pipes", "queue"}) {
+        levels.push_back(
+            {name, PuzzleTest::ReadText(PuzzleTest::FixtureRoot() / name / "level.json"),
+             PuzzleTest::ReadText(PuzzleTest::FixtureRoot() / name / "level.script.json")});
+    }
+    for (const char* heading : {"Pipes", "The queue"}) {
+        const auto blocks = JsonBlocks(heading);
+        ASSERT_EQ(blocks.size(), 2u);
+        levels.push_back({heading, InLevel(blocks[0]), blocks[1]});
+    }
+    for (const Level& level : levels) {
+        SCOPED_TRACE(level.name);
+        std::string error;
+        const auto read =
+            Puzzle::Core::ReadLintTemplate(level.templateJson, level.name, nullptr, &error);
+        ASSERT_TRUE(read) << error;
+        std::vector<OrdTool::JsonError> errors;
+        const auto document = OrdTool::FromJson(OrdTool::Json::parse(level.scriptJson), errors);
+        ASSERT_TRUE(document);
+        const auto issues =
+            Puzzle::Core::LintScript(std::get<Puzzle::Data::SceneData>(document->record), &*read);
+        for (const auto& issue : issues)
+            ADD_FAILURE() << issue.ToString();
+    }
 }
 
 }  // namespace
