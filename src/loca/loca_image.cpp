@@ -7,6 +7,10 @@
 
 namespace Loca {
 
+void LocaImage::Awake() {
+    UpdateImage();
+}
+
 void LocaImage::Start() {
     LocaManager::WhenReady(*this, [this](LocaManager& m) {
         manager = &m;

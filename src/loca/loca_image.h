@@ -16,6 +16,7 @@ class LocaImage : public Engine::Component {
 public:
     std::string basePath;
 
+    void Awake() override;  // shows the picture at once when there is a manager
     void Start() override;  // subscribes to the manager (or waits for one), then updates
     void OnDestroy() override;
     // Sets the image's sprite; no picture at the path leaves the image without one.

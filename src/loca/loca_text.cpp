@@ -74,6 +74,8 @@ std::string FillText(std::string_view text, const std::vector<std::string>& repl
 
 void LocaText::Awake() {
     if (auto* widget = Owner().GetComponent<Engine::Text>()) original = widget->font;
+    // Shown from the first frame drawn; Start subscribes later.
+    UpdateText();
 }
 
 void LocaText::Start() {

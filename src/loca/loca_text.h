@@ -27,7 +27,7 @@ public:
     // then show as they are.
     std::vector<std::string> replaces;
 
-    void Awake() override;
+    void Awake() override;  // takes the font; shows the text at once when there is a manager
     void Start() override;  // subscribes to the manager (or waits for one), then updates
     void OnDestroy() override;
 

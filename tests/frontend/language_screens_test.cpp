@@ -97,11 +97,13 @@ TEST(LanguageScreens, EveryLanguageDrawsItsOwnTextsWithEveryGlyph) {
     fs::remove_all(dir);
     fs::create_directories(dir);
 
-    // The first room after a tap on its locked door: the message at the bottom.
-    const fs::path replay = dir / "door.replay";
-    std::ofstream(replay) << "wait 0.5\ntap @Door\nwait 0.5\n";
-    const std::vector<std::string> screen = {"--level", "Level_1", "--replay", replay.string()};
-    const Area areas[] = {{"the door's message", {90, 1675, 900, 150}}};
+    // The main menu as the game opens: its name, the line below it and three buttons.
+    const std::vector<std::string> screen = {};
+    const Area areas[] = {{"title", {50, 260, 980, 200}},
+                          {"tagline", {70, 445, 940, 110}},
+                          {"Continue", {270, 1285, 540, 150}},
+                          {"Levels", {270, 1455, 540, 150}},
+                          {"Settings", {270, 1625, 540, 150}}};
 
     const char* languages[] = {"en", "ru", "zh", "ja", "ko"};
     std::map<std::string, std::unique_ptr<Shot>> shots;
@@ -119,13 +121,14 @@ TEST(LanguageScreens, EveryLanguageDrawsItsOwnTextsWithEveryGlyph) {
         shots[lang] = std::make_unique<Shot>(png);
         ASSERT_TRUE(shots[lang]->Loaded()) << png;
     }
-    for (const Area& area : areas) {
-        for (std::size_t i = 0; i < std::size(languages); ++i) {
-            for (std::size_t j = i + 1; j < std::size(languages); ++j) {
-                EXPECT_GT(Differing(*shots[languages[i]], *shots[languages[j]], area.rect), 200)
-                    << area.what << ": " << languages[i] << " and " << languages[j]
-                    << " look the same";
-            }
+    // Every two languages differ in the text areas taken together (a brand name may stay).
+    for (std::size_t i = 0; i < std::size(languages); ++i) {
+        for (std::size_t j = i + 1; j < std::size(languages); ++j) {
+            int differing = 0;
+            for (const Area& area : areas)
+                differing += Differing(*shots[languages[i]], *shots[languages[j]], area.rect);
+            EXPECT_GT(differing, 2000)
+                << languages[i] << " and " << languages[j] << " show the same texts";
         }
     }
     fs::remove_all(dir);

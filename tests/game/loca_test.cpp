@@ -175,6 +175,7 @@ TEST_F(LocaTest, SetLanguageSavesTheChoiceAndEveryVisibleTextChangesAtOnce) {
     Engine::Device::SetLanguage(Engine::DeviceLanguage::German);
     AddManager();
     Engine::SceneObject& panel = AddWidgets();
+    EXPECT_EQ(Shown(panel, "Title"), "Das Arbeitszimmer") << "shown before the first frame";
     driver.StepFrames(1);
     EXPECT_EQ(Shown(panel, "Title"), "Das Arbeitszimmer");
     EXPECT_EQ(Shown(panel, "Box/Locked"), "Die Tür ist abgeschlossen.");
