@@ -204,6 +204,7 @@ int main(int argc, char** argv) {
                 return !timeUp();
             };
             hooks.screenshot = [&](const std::string& file, std::string* why) {
+                host.Draw(world);
                 return host.Screenshot(file, why);
             };
             Frontend::ReplayPlayer player(world, hooks, FixedStep);

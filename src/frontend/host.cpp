@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -85,9 +86,6 @@ bool Host::Start(const Config& wanted, std::string* error) {
             sdl =
                 SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
         if (!sdl) return fail(std::string("cannot make the renderer: ") + SDL_GetError());
-        canvas = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                   CanvasWidth, CanvasHeight);
-        if (!canvas) return fail(std::string("cannot make the canvas: ") + SDL_GetError());
         for (int i = 0; i < SDL_NumSensors(); ++i) {
             if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
                 accelerometer = SDL_SensorOpen(i);
@@ -167,13 +165,13 @@ bool Host::PumpEvents(Engine::World& world, ReplayRecorder* recorder) {
                     e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                     e.window.event == SDL_WINDOWEVENT_SHOWN ||
                     e.window.event == SDL_WINDOWEVENT_RESTORED) {
-                    mustPresent = true;
+                    windowStale = true;
                 }
                 break;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
                 if (renderer) renderer->Invalidate();
-                mustPresent = true;
+                windowStale = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
@@ -287,31 +285,46 @@ bool Host::PumpEvents(Engine::World& world, ReplayRecorder* recorder) {
 }
 
 void Host::Draw(Engine::World& world) {
-    if (canvas) SDL_SetRenderTarget(sdl, canvas);
+    if (!window) {
+        renderer->Draw(world);
+        return;
+    }
+    // The window is drawn at its own size; a picture at the canvas's size (a screenshot) is
+    // drawn aside into a texture made when first asked for.
+    if (!canvas) {
+        canvas = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   CanvasWidth, CanvasHeight);
+        if (!canvas) return;  // the screenshot says so
+    }
+    SDL_SetRenderTarget(sdl, canvas);
     renderer->Draw(world);
-    mustPresent = true;
-}
-
-bool Host::Refresh(Engine::World& world) {
-    if (canvas) SDL_SetRenderTarget(sdl, canvas);
-    const bool drawn = renderer->DrawIfChanged(world);
-    if (drawn) mustPresent = true;
-    if (window && mustPresent) Present();
-    return drawn;
-}
-
-void Host::Present() {
-    if (!window) return;
     SDL_SetRenderTarget(sdl, nullptr);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);
+    // What the renderer drew last is on the texture, not in the window.
+    renderer->Invalidate();
+}
+
+void Host::FitToWindow() {
+    // The canvas's coordinates scaled into the letterbox; the clear still blackens the bars.
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl, &w, &h);
     const Letterbox box = Letterbox::Fit(static_cast<float>(w), static_cast<float>(h));
-    const SDL_FRect at{box.x, box.y, box.width, box.height};
-    SDL_RenderCopyF(sdl, canvas, nullptr, &at);
+    if (box.scale <= 0) return;
+    SDL_RenderSetScale(sdl, box.scale, box.scale);
+    const SDL_Rect viewport{static_cast<int>(std::lround(box.x / box.scale)),
+                            static_cast<int>(std::lround(box.y / box.scale)), CanvasWidth,
+                            CanvasHeight};
+    SDL_RenderSetViewport(sdl, &viewport);
+}
+
+bool Host::Refresh(Engine::World& world) {
+    if (!window) return renderer->DrawIfChanged(world);
+    if (windowStale) {
+        FitToWindow();
+        renderer->Invalidate();
+    }
+    if (!renderer->DrawIfChanged(world)) return false;
     SDL_RenderPresent(sdl);
-    mustPresent = false;
+    windowStale = false;
     if (!shownOnce) {
         shownOnce = true;
         const double ms = static_cast<double>(SDL_GetPerformanceCounter() - processStart) * 1000 /
@@ -320,11 +333,19 @@ void Host::Present() {
         std::snprintf(line, sizeof line, "First frame shown %.0f ms after start.", ms);
         Engine::Log::Info("app", line);
     }
+    return true;
 }
 
 bool Host::Screenshot(const std::string& file, std::string* error) {
-    if (canvas) SDL_SetRenderTarget(sdl, canvas);
-    return SaveScreenshot(sdl, file, error);
+    if (!window) return SaveScreenshot(sdl, file, error);
+    if (!canvas) {
+        if (error) *error = std::string("cannot make the canvas: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetRenderTarget(sdl, canvas);
+    const bool saved = SaveScreenshot(sdl, file, error);
+    SDL_SetRenderTarget(sdl, nullptr);
+    return saved;
 }
 
 }  // namespace Frontend

@@ -60,21 +60,21 @@ public:
     // Whether Escape or the phone's Back key was pressed since the last call.
     bool TakeBackKey() { return std::exchange(backKey, false); }
 
-    // Draws the world onto the canvas.
-    void Draw(Engine::World& world);
-    // Windowed runs: shows the canvas letterboxed in the window.
-    void Present();
-    // A frame of the loop: draws the canvas only when the picture changed and shows it only
-    // when it was drawn or the window lost what it showed. True when the canvas was drawn.
-    // A window that shows the same picture costs next to nothing.
+    // A frame of the loop: draws the world when the picture changed (or the window lost
+    // it), letterboxed at the window's own size, and shows it. True when it drew. A window
+    // that shows the same picture costs next to nothing.
     bool Refresh(Engine::World& world);
-    // Writes the canvas as drawn last.
+    // Draws the world onto a canvas at the reference size (the offscreen surface, or a
+    // texture aside from the window), for Screenshot.
+    void Draw(Engine::World& world);
+    // Writes the canvas as Draw drew it last.
     bool Screenshot(const std::string& file, std::string* error);
 
     Letterbox WindowLetterbox() const;
 
 private:
     void UpdateTilt(ReplayRecorder* recorder, float time);
+    void FitToWindow();  // the renderer's scale and viewport for the window's size now
 
     Config config;
     bool sdlStarted = false;
@@ -82,7 +82,7 @@ private:
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl = nullptr;
     SDL_Surface* offscreen = nullptr;  // the headless canvas
-    SDL_Texture* canvas = nullptr;     // the windowed canvas
+    SDL_Texture* canvas = nullptr;     // the windowed screenshot canvas, made when asked for
     SDL_Sensor* accelerometer = nullptr;
     // Held by pointer so that they go in order before the libraries stop.
     std::unique_ptr<FontLibrary> fonts;
@@ -94,7 +94,7 @@ private:
     std::unordered_map<SDL_FingerID, int> fingers;  // SDL finger to pointer id
     int arrows[4] = {0, 0, 0, 0};                   // left, right, up, down held
     int tiltX = 0, tiltY = 0;
-    bool mustPresent = true;  // the window does not show the canvas as it stands
+    bool windowStale = true;  // the window lost its picture or changed size: draw it anew
     bool shownOnce = false;
     bool backKey = false;
 };

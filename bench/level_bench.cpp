@@ -1,0 +1,121 @@
+// Switching to a level as a player sees it: the level's template loaded and instantiated,
+// its first frame stepped (the scene starts and runs "init") and drawn with its sprites,
+// into a fresh world and renderer every time, so that nothing of the level is in memory
+// yet. SDL's software renderer draws it at the size a window of that scale shows it.
+//
+//   build/bench/bench_level_bench [--benchmark_filter=...]
+//
+// Arguments: level number, sprite scale in per cent (50: a 540x960 window, 100: the
+// canvas), and whether the per-user disk cache of rasterised sprites holds them already
+// (1) or there is none (0, the first start after installing).
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/game.h"
+#include "engine/log.h"
+#include "engine/world.h"
+#include "frontend/picture.h"
+#include "frontend/renderer.h"
+#include "frontend/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+fs::path Content() {
+    return fs::path(PUZZLEBOX_BINARY_DIR) / "content";
+}
+
+// A target of the canvas's size times scale, drawn at that scale as the window is.
+struct Canvas {
+    explicit Canvas(float scale) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_Init(SDL_INIT_EVENTS);
+        IMG_Init(IMG_INIT_PNG);
+        std::string error;
+        fonts.Init(&error);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(1080 * scale),
+                                                 static_cast<int>(1920 * scale), 32,
+                                                 SDL_PIXELFORMAT_ARGB8888);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        SDL_RenderSetScale(sdl, scale, scale);
+    }
+    ~Canvas() {
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    Frontend::FontLibrary fonts;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+};
+
+void BM_SwitchToLevel(benchmark::State& state) {
+    Engine::Log::SetStderr(false);
+    Puzzle::RegisterGameTypes();
+    Canvas canvas(static_cast<float>(state.range(1)) / 100);
+    const std::string path = "Prefab/Level/Level_" + std::to_string(state.range(0));
+    Frontend::PictureOptions pictures;
+    pictures.scale = static_cast<float>(state.range(1)) / 100;
+    const fs::path cache =
+        fs::temp_directory_path() / ("puzzlebox_level_bench_" + std::to_string(::getpid()));
+    if (state.range(2)) pictures.cacheDir = cache;
+    int quads = 0;
+    double instantiate = 0, step = 0, draw = 0;  // ms, summed
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!state.range(2)) fs::remove_all(cache);
+        auto world = std::make_unique<Engine::World>(Content());
+        auto renderer = std::make_unique<Frontend::Renderer>(canvas.sdl, canvas.fonts);
+        renderer->SetPictureOptions(pictures);
+        state.ResumeTiming();
+
+        std::string error;
+        const auto t0 = Clock::now();
+        if (!world->GetTemplates().Load(path, &error) || !world->Instantiate(path, world->Root())) {
+            state.SkipWithError(("cannot load " + path + ": " + error).c_str());
+            break;
+        }
+        const auto t1 = Clock::now();
+        world->Step(1 / 60.0f);
+        const auto t2 = Clock::now();
+        renderer->Draw(*world);
+        const auto t3 = Clock::now();
+        instantiate += Ms(t1 - t0);
+        step += Ms(t2 - t1);
+        draw += Ms(t3 - t2);
+
+        state.PauseTiming();
+        quads = renderer->QuadsLastFrame();
+        renderer.reset();
+        world.reset();
+        Puzzle::Game::SetActiveScene(nullptr);
+        state.ResumeTiming();
+    }
+    state.counters["quads"] = quads;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["load_ms"] = instantiate / n;
+    state.counters["step_ms"] = step / n;
+    state.counters["draw_ms"] = draw / n;
+    fs::remove_all(cache);
+}
+// Level, sprite scale (%), disk cache warm.
+BENCHMARK(BM_SwitchToLevel)
+    ->ArgsProduct({{0, 1}, {50, 100}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();
