@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it. Extra arguments go to the game.
+# Installs what is missing, builds the game (into build/, without the tests, which build in
+# build-test/) and starts it. Extra arguments go to the game.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"

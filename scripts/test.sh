@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test. With --sanitize the
-# suite is built and run a second time under AddressSanitizer and UBSan.
+# Installs what is missing, then builds and runs every test in the three builds CI runs:
+#   build-test     GCC: the tests
+#   build-asan     clang 16 with AddressSanitizer and UBSan: the tests, and each fuzz target
+#                  run for FUZZ_SECONDS (default 60) on its seed corpus
+#   build-release  GCC Release: the tests
+# --quick runs only the first. JOBS sets the build and test parallelism (default: every
+# core). CTest fails when a build holds no tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=builds.sh
+source "$root/scripts/builds.sh"
 "$root/scripts/install-deps.sh"
 
 run_suite() {
     local dir=$1; shift
+    echo "== $dir"
     "$root/scripts/build.sh" "$dir" "$@"
-    ctest --test-dir "$root/$dir" --output-on-failure -j "$(nproc)" --timeout 600
+    ctest --test-dir "$root/$dir" --output-on-failure --no-tests=error -j "${JOBS:-$(nproc)}" \
+        --timeout 600
 }
 
-run_suite build
-if [ "${1:-}" = "--sanitize" ]; then
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        run_suite build-sanitize -DPUZZLEBOX_SANITIZE=ON -DPUZZLEBOX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-fi
+run_suite build-test "${gcc_options[@]}"
+[ "${1:-}" = "--quick" ] && exit 0
+run_suite build-asan "${asan_options[@]}" "-DPUZZLEBOX_FUZZ_SECONDS=${FUZZ_SECONDS:-60}"
+run_suite build-release "${release_options[@]}"
