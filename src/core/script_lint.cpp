@@ -1,5 +1,6 @@
 #include "core/script_lint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -110,6 +111,19 @@ void DeclareLintFields(std::string_view typeName, LintFields fields) {
     Declared()[std::string(typeName)] = std::move(fields);
 }
 
+namespace {
+
+std::vector<std::pair<std::string, LintReader>>& Readers() {
+    static std::vector<std::pair<std::string, LintReader>> readers;
+    return readers;
+}
+
+}  // namespace
+
+void RegisterLintReader(std::string typeName, LintReader reader) {
+    Readers().emplace_back(std::move(typeName), reader);
+}
+
 bool NamesCanMatch(std::string_view a, std::string_view b) {
     const Pattern pa = Split(a);
     const Pattern pb = Split(b);
@@ -162,6 +176,49 @@ bool LintTemplate::HasNode(std::string_view node) const {
 namespace {
 
 using Json = nlohmann::json;
+
+// A component's fields, authored on the component object or inside its "fields" object.
+class JsonComponent : public LintComponent {
+public:
+    JsonComponent(const Json& component, std::string path)
+        : component(component), path(std::move(path)) {}
+
+    std::optional<std::string> String(std::string_view field) const override {
+        const Json* value = Find(field);
+        if (!value || !value->is_string()) return std::nullopt;
+        return value->get<std::string>();
+    }
+    std::optional<double> Number(std::string_view field) const override {
+        const Json* value = Find(field);
+        if (!value || !value->is_number()) return std::nullopt;
+        return value->get<double>();
+    }
+    std::optional<std::size_t> ArrayLength(std::string_view field) const override {
+        const Json* value = Find(field);
+        if (!value || !value->is_array()) return std::nullopt;
+        return value->size();
+    }
+    std::string Path(std::string_view field) const override {
+        if (!Find(field)) return path;
+        return path + (InFields(field) ? "/fields/" : "/") + std::string(field);
+    }
+
+private:
+    bool InFields(std::string_view field) const {
+        const auto inner = component.find("fields");
+        return inner != component.end() && inner->is_object() &&
+               inner->find(std::string(field)) != inner->end();
+    }
+    const Json* Find(std::string_view field) const {
+        const std::string key(field);
+        if (InFields(field)) return &component["fields"][key];
+        const auto it = component.find(key);
+        return it == component.end() ? nullptr : &*it;
+    }
+
+    const Json& component;
+    std::string path;
+};
 
 class TemplateReader {
 public:
@@ -348,6 +405,24 @@ private:
         if (const auto inner = component.find("fields");
             inner != component.end() && inner->is_object())
             GroupFields(*inner, path + "/fields");
+        Readers(typeName, component, path);
+    }
+
+    // What the readers of the kind and its bases find.
+    void Readers(const std::string& typeName, const Json& component, const std::string& path) {
+        std::vector<std::string> kinds{typeName};
+        for (const Engine::TypeInfo* at = Engine::TypeRegistry::Instance().Find(typeName); at;
+             at = at->Base())
+            kinds.push_back(at->Name());
+        const JsonComponent view(component, path);
+        LintFacts facts;
+        for (const auto& [kind, reader] : Core::Readers()) {
+            if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) reader(view, facts);
+        }
+        for (auto& [where, group] : facts.groups)
+            out.groupFields.push_back({std::move(where), std::move(group)});
+        for (auto& [where, message] : facts.faults)
+            out.notes.push_back({std::move(where), std::move(message), false, true});
     }
 
     // The variables one object of a component's fields writes, and the puzzlers it is or

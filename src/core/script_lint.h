@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records/scene_data.h"
@@ -28,6 +29,28 @@ struct LintFields {
     std::vector<std::string> puzzlers;   // fields naming a puzzler of the same level
 };
 void DeclareLintFields(std::string_view typeName, LintFields fields);
+
+// A component of the template as a lint reader sees it: its authored fields by name.
+class LintComponent {
+public:
+    virtual ~LintComponent() = default;
+    virtual std::optional<std::string> String(std::string_view field) const = 0;
+    virtual std::optional<double> Number(std::string_view field) const = 0;
+    virtual std::optional<std::size_t> ArrayLength(std::string_view field) const = 0;
+    // The JSON path of the field (of the component when the field is not authored).
+    virtual std::string Path(std::string_view field) const = 0;
+};
+
+// What a kind finds in one of its components: groups it runs by names it makes up (a dial
+// "dial" with two answers runs "dial0" and "dial1"), as (JSON path, group) pairs, and
+// faults in its fields that leave it stuck, as errors at their JSON path.
+struct LintFacts {
+    std::vector<std::pair<std::string, std::string>> groups;
+    std::vector<std::pair<std::string, std::string>> faults;
+};
+using LintReader = void (*)(const LintComponent& component, LintFacts& out);
+// Registers a reader for a kind and the kinds derived from it, beside its registration.
+void RegisterLintReader(std::string typeName, LintReader reader);
 
 // What the lint needs of a level template: its objects, the group names its elements and
 // puzzlers run, the variables they write and the puzzlers they name.
@@ -54,8 +77,8 @@ struct LintTemplate {
     std::vector<VariableField> variableFields;
     std::vector<std::string> puzzlerNames;  // every puzzler's puzzlerName
     std::vector<GroupField> puzzlerFields;  // fields naming a puzzler (group holds the name)
-    std::vector<LintIssue> notes;           // nested templates that could not be read
-    bool complete = true;                   // every nested template was read
+    std::vector<LintIssue> notes;  // nested templates that could not be read, faulty fields
+    bool complete = true;          // every nested template was read
 
     // The engine's deep lookup from the scene's object: a direct child or path, then the
     // same below each child. "this" and "parent" always resolve.

@@ -4,6 +4,7 @@
 
 #include "core/game.h"
 #include "core/scene.h"
+#include "core/script_lint.h"
 #include "elements/stepper.h"
 #include "engine/registry.h"
 #include "puzzles/puzzle_types.h"
@@ -104,6 +105,19 @@ void SafeBox::Check() {
 
 // --- Registration ---------------------------------------------------------------------------
 
+namespace {
+
+// Both run the group of their name and the index of the answer entry that was finished.
+void LintAnswerGroups(const Core::LintComponent& c, Core::LintFacts& out) {
+    const std::string name = c.String("puzzlerName").value_or("");
+    const std::size_t count = c.ArrayLength("answer").value_or(0);
+    for (std::size_t i = 0; i < count; ++i)
+        out.groups.push_back(
+            {c.Path("answer") + "/" + std::to_string(i), name + std::to_string(i)});
+}
+
+}  // namespace
+
 void RegisterDialTypes() {
     Engine::TypeRegistry& registry = Engine::TypeRegistry::Instance();
     if (registry.Find("Util.IntArray")) return;
@@ -123,6 +137,11 @@ void RegisterDialTypes() {
         .Field("answer", &SafeBox::answer)
         .Field("steppers", &SafeBox::steppers)
         .Method("Check", &SafeBox::Check);
+
+    Core::DeclareLintFields("Puzzle.Puzzles.Clock", {{"puzzlerName"}, {}});
+    Core::DeclareLintFields("Puzzle.Puzzles.SafeBox", {{"puzzlerName"}, {}});
+    Core::RegisterLintReader("Puzzle.Puzzles.Clock", LintAnswerGroups);
+    Core::RegisterLintReader("Puzzle.Puzzles.SafeBox", LintAnswerGroups);
 }
 
 }  // namespace Puzzles

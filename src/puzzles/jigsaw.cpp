@@ -5,6 +5,7 @@
 #include "core/game.h"
 #include "core/scene.h"
 #include "core/script_args.h"
+#include "core/script_lint.h"
 #include "elements/dragable.h"
 #include "engine/log.h"
 #include "engine/registry.h"
@@ -191,6 +192,7 @@ void RegisterJigsawTypes() {
         .Method("AddPiece", &Jigsaw::AddPiece)
         .Method("CheckPiece", &Jigsaw::CheckPiece)
         .Method("Check", &Jigsaw::Check);
+    Core::DeclareLintFields("Puzzle.Puzzles.Jigsaw", {});  // writes no variable
 }
 
 }  // namespace Puzzles

@@ -5,6 +5,7 @@
 
 #include "core/game.h"
 #include "core/scene.h"
+#include "core/script_lint.h"
 #include "elements/stepper_mover.h"
 #include "engine/log.h"
 #include "engine/registry.h"
@@ -210,6 +211,29 @@ void SequencerStepper::Start() {
 
 // --- Registration ---------------------------------------------------------------------------
 
+namespace {
+
+void Fault(Core::LintFacts& out, std::string path, std::string message) {
+    out.faults.emplace_back(std::move(path), std::move(message));
+}
+
+void LintSequencer(const Core::LintComponent& c, Core::LintFacts& out) {
+    if (c.ArrayLength("answer").value_or(0) == 0)
+        Fault(out, c.Path("answer"), "answer is empty; the puzzle takes no input");
+}
+
+void LintLooper(const Core::LintComponent& c, Core::LintFacts& out) {
+    if (c.Number("numChildren").value_or(0) < 1)
+        Fault(out, c.Path("numChildren"), "numChildren is below 1; no position is ever lit");
+}
+
+void LintStepper(const Core::LintComponent& c, Core::LintFacts& out) {
+    if (!c.String("mover"))
+        Fault(out, c.Path("mover"), "mover is not set; the puzzle gets no input");
+}
+
+}  // namespace
+
 void RegisterSequencerTypes() {
     Engine::TypeRegistry& registry = Engine::TypeRegistry::Instance();
     if (registry.Find("Puzzle.Puzzles.Sequencer")) return;
@@ -238,6 +262,11 @@ void RegisterSequencerTypes() {
     registry.Register<SequencerStepper>("Puzzle.Puzzles.SequencerStepper")
         .Base<Sequencer>()
         .Field("mover", &SequencerStepper::mover);
+
+    Core::DeclareLintFields("Puzzle.Puzzles.Sequencer", {{"puzzlerName"}, {}});
+    Core::RegisterLintReader("Puzzle.Puzzles.Sequencer", LintSequencer);
+    Core::RegisterLintReader("Puzzle.Puzzles.SequencerLooper", LintLooper);
+    Core::RegisterLintReader("Puzzle.Puzzles.SequencerStepper", LintStepper);
 }
 
 }  // namespace Puzzles

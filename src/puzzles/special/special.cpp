@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/game.h"
+#include "core/script_lint.h"
 #include "engine/animator.h"
 #include "engine/device.h"
 #include "engine/log.h"
@@ -105,6 +106,18 @@ void Accelerator::Update(float deltaTime) {
     animator->speed = animator->CurrentStateName() == "Wt_Anim" ? 1 + 4 * accelerate : 1.0f;
 }
 
+namespace {
+
+void LintClock(const Core::LintComponent& c, Core::LintFacts& out) {
+    out.groups.push_back({c.Path("targetClock"), "complete"});
+    if (c.Number("targetClock").value_or(0) < 1) {
+        out.faults.emplace_back(c.Path("targetClock"),
+                                "targetClock is below 1; the clock stays still");
+    }
+}
+
+}  // namespace
+
 void RegisterSpecialTypes() {
     Engine::TypeRegistry& registry = Engine::TypeRegistry::Instance();
     if (registry.Find("Puzzle.Special.Clock")) return;
@@ -117,6 +130,10 @@ void RegisterSpecialTypes() {
         .Field("clockSlider", &Clock::clockSlider)
         .Method("UpdateText", &Clock::UpdateText);
     registry.Register<Accelerator>("Puzzle.Special.Accelerator").Base<Core::Element>();
+    // Neither writes a variable.
+    Core::DeclareLintFields("Puzzle.Special.Clock", {});
+    Core::DeclareLintFields("Puzzle.Special.Accelerator", {});
+    Core::RegisterLintReader("Puzzle.Special.Clock", LintClock);
 }
 
 }  // namespace Special
