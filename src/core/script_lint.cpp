@@ -199,7 +199,7 @@ public:
         return value->size();
     }
     std::string Path(std::string_view field) const override {
-        if (!Find(field)) return path;
+        if (!Find(field)) return path + "/type";  // left out: the kind's default holds
         return path + (InFields(field) ? "/fields/" : "/") + std::string(field);
     }
 

@@ -37,7 +37,7 @@ public:
     virtual std::optional<std::string> String(std::string_view field) const = 0;
     virtual std::optional<double> Number(std::string_view field) const = 0;
     virtual std::optional<std::size_t> ArrayLength(std::string_view field) const = 0;
-    // The JSON path of the field (of the component when the field is not authored).
+    // The JSON path of the field (of the component's type when the field is left out).
     virtual std::string Path(std::string_view field) const = 0;
 };
 

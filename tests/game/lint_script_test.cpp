@@ -203,9 +203,10 @@ TEST(LintTest, TemplateComponentsThatCannotWorkAreFound) {
          "components": [{"type": "Puzzle.Elements.Cell"}]},
         {"name": "Tilted", "rect": {"rotation": 10},
          "components": [{"type": "Puzzle.Elements.Dropper"}]},
-        {"name": "Lights", "components": [{"type": "Puzzle.Puzzles.SequencerLooper"}]},
+        {"name": "Lights", "components": [
+          {"type": "Puzzle.Puzzles.SequencerLooper", "answer": [1], "numChildren": 2}]},
         {"name": "Tune", "components": [
-          {"type": "Puzzle.Puzzles.SequencerPlayer", "actionDuration": 0.4}]}
+          {"type": "Puzzle.Puzzles.SequencerPlayer", "answer": [1], "actionDuration": 0.4}]}
       ]
     })";
     std::string error;
