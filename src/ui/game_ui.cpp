@@ -11,6 +11,7 @@
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "loca/loca_text.h"
 #include "media/audio.h"
 #include "media/rate_util.h"
 #include "player/player.h"
@@ -42,7 +43,11 @@ std::string LevelName(int number) {
 
 void ShowNumber(Engine::SceneObject* object, int number) {
     if (!object) return;
-    if (auto* text = object->GetComponent<Engine::Text>()) text->text = std::to_string(number);
+    if (auto* localised = object->GetComponent<Loca::LocaText>()) {
+        localised->SetReplace({std::to_string(number)});
+    } else if (auto* text = object->GetComponent<Engine::Text>()) {
+        text->text = std::to_string(number);
+    }
 }
 
 // --- Lifecycle ------------------------------------------------------------------------------

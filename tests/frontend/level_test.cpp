@@ -110,9 +110,10 @@ TEST_F(LevelRun, ReplayPlaysTheFirstLevelToItsEnd) {
         if (line.starts_with("[script] Run action [")) script.push_back(line.substr(21));
         won = won || line == "[audio] Playing Sounds/win";
     }
-    const std::vector<std::string> expected = {"init]",           "door]", "painting]",
-                                               "paintingLanded]", "safe]", "lamp]",
-                                               "safe]",           "key]",  "door]"};
+    // The door: locked, then a tap with the key in the bar, then the key dragged onto it.
+    const std::vector<std::string> expected = {"init]", "door]", "painting]", "paintingLanded]",
+                                               "safe]", "lamp]", "safe]",     "key]",
+                                               "door]", "door]"};
     EXPECT_EQ(script, expected);
     EXPECT_TRUE(won) << "the winning sound plays after the door opens";
 
@@ -126,6 +127,36 @@ TEST_F(LevelRun, ReplayPlaysTheFirstLevelToItsEnd) {
     // A second visit finds the level solved.
     const Result again = Play({"--level", "Level_1", "--seconds", "0.1"});
     ASSERT_EQ(again.status, 0) << again.output;
+}
+
+TEST_F(LevelRun, ShellReplayGoesFromTheMenuThroughTheFirstLevelAndBack) {
+    const Result run = Play({"--replay", (Content / "Replays" / "Shell.replay").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    // One line per template loaded, in the order of the walk: the menu, Level_1 by Continue,
+    // the level list after it was solved (there is no Level_2 yet), Level_1 from the list,
+    // and the menu after Back from the list.
+    std::vector<std::string> flow;
+    for (const std::string& line : Lines(ReadText(dir / "log.txt"))) {
+        if (line.starts_with("[shell] ")) flow.push_back(line.substr(8));
+    }
+    const std::vector<std::string> expected = {
+        "Loaded Prefab/Level/Level_0",
+        "Loaded Prefab/Level/Level_1",
+        "SwitchScene: no level Level_2 (Prefab/Level/Level_2.json: no such template); showing "
+        "the level list instead.",
+        "Loaded Prefab/Level/Level_1",
+        "Loaded Prefab/Level/Level_0",
+    };
+    EXPECT_EQ(flow, expected);
+
+    // Solved and saved; the key was used up on the door.
+    const std::string bytes = ReadText(dir / "data" / "save.bin");
+    ASSERT_FALSE(bytes.empty());
+    const auto save = VantorLib::Order::Serializer::DeserializeBinary<Puzzle::Data::PlayerData>(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(save.puzzles, std::vector<std::string>{"Level_1"});
+    EXPECT_TRUE(save.items.empty());
 }
 
 TEST_F(LevelRun, SecondsLimitTheRunInGameTime) {
@@ -226,8 +257,8 @@ TEST_F(LevelRun, ScreenshotsShowTheRoomAsAPlayerSeesIt) {
     EXPECT_EQ(end.Height(), 1920);
 
     // In the dark at the start the wall is dim; at the end the lamp is on.
-    const Rgb darkWall = start.At(540, 420);
-    const Rgb litWall = end.At(540, 420);
+    const Rgb darkWall = start.At(1020, 420);
+    const Rgb litWall = end.At(1020, 420);
     ExpectNear(litWall, {228, 209, 172}, "the wall in lamplight");
     EXPECT_LT(darkWall.r + darkWall.g + darkWall.b, (litWall.r + litWall.g + litWall.b) / 2);
     // The painting hung over the safe at the start and lies on the floor at the end.
