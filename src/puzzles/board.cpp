@@ -466,6 +466,12 @@ void Chess::OnEndDrag(Engine::PointerEventData& /*event*/) {
     dragging = false;
 }
 
+void Chess::OnDisable() {
+    if (!dragging) return;
+    dragging = false;
+    if (!onNode) autoMove = true;
+}
+
 void Chess::Update(float /*deltaTime*/) {
     ChessBoard* owner = board.Get();
     if (!owner) return;

@@ -185,6 +185,29 @@ TEST_F(BoardTest, ReleasedBetweenCellsItFinishesToTheNearerCell) {
     }
 }
 
+TEST_F(BoardTest, ABoardDisabledUnderTheFingerFinishesTheMoveWhenEnabled) {
+    ASSERT_NE(Play(ReadFixture("boards.json")), nullptr);
+    Chess& bar = Piece("Arrange/Bar");
+    ChessBoard& arrange = BoardAt("Arrange");
+    Down({490, 1410});
+    Move({510, 1410});
+    Move({500, 1410});
+    driver.StepFrames(3);
+    ASSERT_FALSE(bar.OnNode());
+    scene->SetPuzzlerEnable("arrange", false);
+    Move({560, 1410});
+    Up({560, 1410});  // the release never reaches the disabled piece
+    driver.StepFrames(5);
+    EXPECT_EQ(Where(bar).x, 500.0f) << "a disabled piece does not move";
+    scene->SetPuzzlerEnable("arrange", true);
+    driver.StepFrames(5);
+    EXPECT_TRUE(bar.OnNode());
+    EXPECT_EQ(bar.Position(), 1);
+    EXPECT_FALSE(arrange.IsDragging());
+    Slide({590, 1410}, {430, 1410});  // and the board plays on
+    EXPECT_EQ(bar.Position(), 0);
+}
+
 TEST_F(BoardTest, BlockedDragsMoveNothingAndStillRunTheClickGroup) {
     ASSERT_NE(Play(ReadFixture("boards.json")), nullptr);
     const Puzzle::Puzzles::BoardMatrix before = BoardAt("Arrange").Current();
