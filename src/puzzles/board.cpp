@@ -154,6 +154,9 @@ void ChessBoard::PlacePieces(bool checkComplete) {
 void ChessBoard::InitChessBoard() {
     placed.clear();
     leftOut.clear();
+    // A board set up again is a new game: its pieces rest at their starts, none lifted.
+    lifted.Reset();
+    completed = false;
     if (!CheckSize()) {
         matrixAnswer = matrixCurrent = BoardMatrix();
         LeaveOutAll();
@@ -250,6 +253,8 @@ void Escape::Start() {
 void Escape::InitChessBoard() {
     placed.clear();
     leftOut.clear();
+    lifted.Reset();
+    completed = false;
     matrixAnswer = BoardMatrix();
     if (!CheckSize()) {
         matrixCurrent = BoardMatrix();
