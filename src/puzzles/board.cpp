@@ -93,6 +93,15 @@ bool ChessBoard::CheckSize() {
     return true;
 }
 
+BoardMatrix ChessBoard::MakeMatrix(int fill) const {
+    // Places past the last cell are never played, so a mistyped size cannot ask for a huge
+    // matrix: at most the rows the cells reach, and no more columns than cells.
+    const long long count = static_cast<long long>(cells.size());
+    const long long rows = std::min<long long>(height, (count + width - 1) / width);
+    const long long columns = std::min<long long>(width, count);
+    return BoardMatrix(static_cast<int>(rows), static_cast<int>(columns), fill);
+}
+
 bool ChessBoard::Fits(const Chess& chess) const {
     std::string why;
     const int row0 = chess.start >= 0 ? chess.start / width : -1;
@@ -107,8 +116,9 @@ bool ChessBoard::Fits(const Chess& chess) const {
               " footprint at " + std::to_string(chess.start) + " leaves the " +
               std::to_string(width) + " x " + std::to_string(height) + " board";
     } else {
-        const int last = (row0 + chess.height - 1) * width + col0 + chess.width - 1;
-        if (last >= static_cast<int>(cells.size())) {
+        const long long last =
+            (static_cast<long long>(row0) + chess.height - 1) * width + col0 + chess.width - 1;
+        if (last >= static_cast<long long>(cells.size())) {
             why = "its footprint at " + std::to_string(chess.start) + " covers cell " +
                   std::to_string(last) + ", but the board has " + std::to_string(cells.size()) +
                   " cells";
@@ -162,8 +172,8 @@ void ChessBoard::InitChessBoard() {
         LeaveOutAll();
         return;
     }
-    matrixAnswer = BoardMatrix(height, width, block);
-    matrixCurrent = BoardMatrix(height, width, block);
+    matrixAnswer = MakeMatrix(block);
+    matrixCurrent = MakeMatrix(block);
     const std::size_t count = std::min(cells.size(), static_cast<std::size_t>(width) * height);
     for (std::size_t i = 0; i < count; ++i) {
         const int index = static_cast<int>(i);
@@ -261,7 +271,7 @@ void Escape::InitChessBoard() {
         LeaveOutAll();
         return;
     }
-    matrixCurrent = BoardMatrix(height, width, 0);
+    matrixCurrent = MakeMatrix(0);
     PlacePieces(true);
 }
 

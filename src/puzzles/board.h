@@ -86,6 +86,8 @@ protected:
     // Writes chess.value over the footprint at position; true when every footprint entry
     // then equals the answer's.
     bool WriteFootprint(int position, const Elements::Chess& chess);
+    // A matrix of the board's size, cut to the places its cells cover.
+    BoardMatrix MakeMatrix(int fill) const;
     // False (after one log line) when the board's size leaves no matrix to play on.
     bool CheckSize();
     // False (after one log line naming the piece) when the piece cannot stand at its start.

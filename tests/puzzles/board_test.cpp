@@ -394,6 +394,15 @@ TEST_F(BoardTest, PiecesAndBoardsThatCannotStandAreLeftOutWithOneLine) {
          {R"("width": 1, "height": 1, "start": 1, "value": 5)", 1},
          "board \"b\": width 0 and height 2 leave no board; no piece is placed.",
          false},
+        // A mistyped size: the board is cut to the places its cells cover.
+        {"Puzzle.Puzzles.ChessBoard",
+         R"("width": 100000, "height": 100000)",
+         6,
+         {R"("width": 1, "height": 1, "start": 6, "value": 5)", 0},
+         "piece \"P0\" on board \"b\": its footprint at 6 covers cell 6, but the board has 6 "
+         "cells; the piece is left out.",
+         true,
+         "board \"b\": 6 cells for a 100000 x 100000 board; only cells inside it are played."},
         // Extra cells past width x height are not part of the board.
         {"Puzzle.Puzzles.ChessBoard",
          R"("width": 2, "height": 2)",
