@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/game.h"
+#include "core/script_lint.h"
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/scene_object.h"
@@ -536,6 +537,7 @@ void RegisterBoardTypes() {
         .Method("SetSelected", &Chess::SetSelected)
         .Method("UpdateDirection", &Chess::UpdateDirection)
         .Method("UpdateChess", &Chess::UpdateChess);
+    Core::DeclareLintFields("Puzzle.Elements.Chess", {});  // writes no variables
     registry.Register<ChessBoard>("Puzzle.Puzzles.ChessBoard")
         .Base<PuzzleGrid>()
         .Field("block", &ChessBoard::block)
@@ -547,6 +549,8 @@ void RegisterBoardTypes() {
         .Base<ChessBoard>()
         .Field("startPosition", &Escape::startPosition)
         .Field("exitPosition", &Escape::exitPosition);
+    // The boards inherit the grid's declaration: a tap on one of their cells writes the
+    // board's own variable, as on a grid; moving pieces writes none.
 }
 
 }  // namespace Puzzles

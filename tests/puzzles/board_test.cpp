@@ -476,6 +476,15 @@ TEST_F(BoardTest, LintKnowsTheGroupsBoardsRun) {
     EXPECT_EQ(issues[0].ToString(),
               "/children/0/components/0/completeAction: group \"arranged\" is not defined in the "
               "script");
+
+    // A board writes its own variable (a cell tap, as on a grid); a piece writes none.
+    SceneData reads = BoardScript();
+    reads.execs[0].execs[0].cmds = {Cmd("SetData", {"seen", "{{arrange}} {{bar}}"})};
+    const auto notes = Puzzle::Core::LintScript(reads, &*level);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(notes[0].warning);
+    EXPECT_NE(notes[0].message.find("reads variable \"bar\""), std::string::npos)
+        << notes[0].ToString();
 }
 
 // The snippet of docs/puzzles.md, copied into a level's children, plays as it says.
@@ -500,6 +509,10 @@ TEST_F(BoardTest, TheDocumentedSnippetWorksWhenCopied) {
       "configAsset": "Test/Level_3"}], "children": [)" +
                              snippet + "]}";
     ASSERT_NE(Open(json, script, "Test/Level_3", "Level_3.json"), nullptr);
+    std::string error;
+    const auto lint = Puzzle::Core::ReadLintTemplate(json, "Level_3.json", nullptr, &error);
+    ASSERT_TRUE(lint.has_value()) << error;
+    EXPECT_TRUE(Puzzle::Core::LintScript(script, &*lint).empty());
     EXPECT_EQ(log.Lines(), (ScriptTest::Strings{ScriptTest::Ran("init")}));
     Slide({440, 960}, {680, 960});
     EXPECT_EQ(Piece("SlideBoard/Tile").Position(), 2);
