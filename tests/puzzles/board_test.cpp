@@ -463,6 +463,7 @@ TEST_F(BoardTest, ASpeedNotAboveZeroMovesACellAFrame) {
 }
 
 TEST_F(BoardTest, LintKnowsTheGroupsBoardsRun) {
+    Puzzle::RegisterGameTypes();  // the lint reads kinds from the registry
     std::string error;
     const auto level =
         Puzzle::Core::ReadLintTemplate(ReadFixture("boards.json"), "boards.json", nullptr, &error);
@@ -481,7 +482,7 @@ TEST_F(BoardTest, LintKnowsTheGroupsBoardsRun) {
     SceneData reads = BoardScript();
     reads.execs[0].execs[0].cmds = {Cmd("SetData", {"seen", "{{arrange}} {{bar}}"})};
     const auto notes = Puzzle::Core::LintScript(reads, &*level);
-    ASSERT_EQ(notes.size(), 1u);
+    ASSERT_EQ(notes.size(), 1u) << notes.front().ToString();
     EXPECT_TRUE(notes[0].warning);
     EXPECT_NE(notes[0].message.find("reads variable \"bar\""), std::string::npos)
         << notes[0].ToString();
