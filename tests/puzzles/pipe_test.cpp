@@ -199,6 +199,7 @@ TEST_F(PipeTest, RemovedCellsReportEmptyTurnNoMoreAndTakeNothingBeforeTheFirstUp
     grid.RotatePipe(0);
     grid.RemovePipe(1);
     grid.CallPuzzler({"RemovePipe", "1"});
+    EXPECT_FALSE(grid.OnDrop(CellAt(1)));
     EXPECT_EQ(grid.MaskAt(1), nullptr);
     EXPECT_EQ(CellAt(0).direction, PipeCell::PipeDirection::East);
     EXPECT_EQ(Count(Ran("set")) + Count(Ran("turn")) + Count(Ran("status")), 0);
