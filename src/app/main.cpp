@@ -2,8 +2,12 @@
 // front end, instantiates the shell and runs the frame loop in a window or headless.
 #include <SDL.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -52,6 +56,20 @@ fs::path DefaultContent(const char* argv0) {
     return fs::path(PUZZLEBOX_SOURCE_DIR) / "content";
 }
 
+struct TemporaryDirectory {
+    fs::path path;
+    bool Make() {
+        std::string pattern = (fs::temp_directory_path() / "puzzlebox-data-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) return false;
+        path = pattern;
+        return true;
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+};
+
 fs::path DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
         return fs::path(xdg) / "puzzlebox";
@@ -85,10 +103,24 @@ int main(int argc, char** argv) {
     if (!fs::is_directory(content, ec)) {
         return Fail(ExitUsage, "content directory " + content.string() + " does not exist");
     }
-    const fs::path data = options.dataDir.empty() ? DefaultDataDir() : fs::path(options.dataDir);
+    // A headless run (a test, a bug report's replay) never touches the player's own save:
+    // without --data-dir it gets a fresh directory of its own, removed at the end.
+    TemporaryDirectory headlessData;
+    fs::path data = options.dataDir.empty() ? DefaultDataDir() : fs::path(options.dataDir);
+    if (options.headless && options.dataDir.empty()) {
+        if (!headlessData.Make()) {
+            return Fail(ExitUsage, "cannot make a temporary data directory: " +
+                                       std::string(std::strerror(errno)));
+        }
+        data = headlessData.path;
+        Engine::Log::Info(
+            "app", "No --data-dir: progress goes to " + data.string() + ", removed at the end.");
+    }
     fs::create_directories(data, ec);
-    if (!fs::is_directory(data, ec)) {
-        return Fail(ExitUsage, "cannot make the data directory " + data.string());
+    if (!fs::is_directory(data)) {
+        if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+        return Fail(ExitUsage,
+                    "cannot make the data directory " + data.string() + ": " + ec.message());
     }
     Engine::Device::SetPersistentDataPath(fs::absolute(data, ec).string());
     if (options.language) Engine::Device::SetLanguage(*options.language);

@@ -163,7 +163,8 @@ std::string UsageText() {
 Starts the game in a window, or runs it offscreen with --headless.
 
   --content DIR      content root (default: the bundled content)
-  --data-dir DIR     directory for save files (default: the per-user data directory)
+  --data-dir DIR     directory for save files (default: the per-user data directory;
+                     headless: a fresh temporary one)
   --lang CODE        device language: zh en de fr pt es it ko ja ru
   --level NAME       start in that level, e.g. Level_1
   --size WxH         window size in pixels (default 540x960)

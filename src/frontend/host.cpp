@@ -61,6 +61,17 @@ bool Host::Start(const Config& wanted, std::string* error) {
     if (!config.headless) systems |= SDL_INIT_VIDEO | SDL_INIT_SENSOR;
     if (SDL_Init(systems) != 0) return fail(std::string("cannot start SDL: ") + SDL_GetError());
     sdlStarted = true;
+    if (!config.headless) {
+        // Without a display SDL falls back to a driver that shows nothing: the game would run
+        // unseen for ever. Only a run that asks for such a driver gets one.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string name = driver ? driver : "";
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if ((name.empty() || name == "offscreen" || name == "dummy") && !(asked && name == asked)) {
+            return fail("no display to open a window on (SDL's video driver is \"" + name +
+                        "\"); set DISPLAY or WAYLAND_DISPLAY, or run with --headless");
+        }
+    }
     IMG_Init(IMG_INIT_PNG);
     imageStarted = true;
 

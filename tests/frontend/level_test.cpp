@@ -271,6 +271,30 @@ TEST_F(LevelRun, ScreenshotsShowTheRoomAsAPlayerSeesIt) {
     ExpectNear(end.At(540, 1700), {145, 53, 45}, "the rug");
 }
 
+// A headless run without --data-dir plays in a directory of its own: the player's save is
+// never touched by a test or a bug report's replay.
+TEST(GameCommandLine, HeadlessWithoutDataDirLeavesThePlayersSaveAlone) {
+    const fs::path home =
+        fs::temp_directory_path() / ("puzzlebox_home_" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    const fs::path replay = fs::path(PUZZLEBOX_SOURCE_DIR) / "content/Replays/Level_1.replay";
+    const Result run =
+        RunGame({"env", "HOME=" + home.string(), "XDG_DATA_HOME=", Binary.string(), "--headless",
+                 "--content", Content.string(), "--level", "Level_1", "--replay", replay.string()},
+                false);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(fs::exists(home / ".local")) << run.output;
+    const std::string said = "No --data-dir: progress goes to ";
+    const std::size_t at = run.output.find(said);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::size_t end = run.output.find(", removed at the end.", at);
+    ASSERT_NE(end, std::string::npos) << run.output;
+    const fs::path used = run.output.substr(at + said.size(), end - at - said.size());
+    EXPECT_FALSE(fs::exists(used)) << used;
+    fs::remove_all(home);
+}
+
 TEST(GameCommandLine, FailuresExitWithOneClearMessage) {
     struct Case {
         std::vector<std::string> args;
@@ -282,8 +306,13 @@ TEST(GameCommandLine, FailuresExitWithOneClearMessage) {
     const fs::path badReplay = data / "bad.replay";
     fs::create_directories(data);
     std::ofstream(badReplay) << "wait 0.1\ntap @Nothing\n";
+    std::ofstream(data / "plain") << "a file";
     const Case cases[] = {
         {{"--bogus"}, 2, "puzzlebox: unknown option '--bogus' (see puzzlebox --help)\n"},
+        {{"--headless", "--content", Content.string(), "--data-dir", (data / "plain/sub").string()},
+         2,
+         "puzzlebox: cannot make the data directory " + (data / "plain/sub").string() +
+             ": Not a directory\n"},
         {{"--headless", "--content", (data / "none").string()},
          2,
          "puzzlebox: content directory " + (data / "none").string() + " does not exist\n"},
@@ -309,6 +338,16 @@ TEST(GameCommandLine, FailuresExitWithOneClearMessage) {
     EXPECT_EQ(unknownLevel.status, 2);
     EXPECT_NE(unknownLevel.output.find("puzzlebox: cannot load level Level_99"), std::string::npos)
         << unknownLevel.output;
+    // Without a display, a windowed run stops at once instead of running unseen.
+    const Result noDisplay =
+        RunGame({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
+                 Binary.string(), "--content", Content.string(), "--data-dir", data.string()},
+                false);
+    EXPECT_EQ(noDisplay.status, 1);
+    ASSERT_FALSE(Lines(noDisplay.output).empty());
+    EXPECT_TRUE(
+        Lines(noDisplay.output).back().starts_with("puzzlebox: no display to open a window"))
+        << noDisplay.output;
     const Result help = RunGame({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.output.starts_with("Usage: puzzlebox [options]")) << help.output;
