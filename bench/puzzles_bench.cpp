@@ -5,6 +5,7 @@
 //
 //   build/bench/bench_puzzles_bench
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,11 +17,13 @@
 #include "core/game.h"
 #include "core/scene.h"
 #include "elements/stepper.h"
+#include "engine/device.h"
 #include "engine/headless.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "ordtool/json_form.h"
+#include "player/player.h"
 #include "records/serializer.h"
 
 namespace {
@@ -85,6 +88,11 @@ const char* kExtra = R"(
 struct PuzzleLevel {
     PuzzleLevel() : world(kSource / "tests" / "puzzles"), driver(world) {
         Engine::Log::SetStderr(false);
+        // The snippets complete puzzles: their saves go to a directory of their own.
+        std::string pattern = (fs::temp_directory_path() / "puzzlebox-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) data = pattern;
+        Engine::Device::SetPersistentDataPath(data.string());
+        Puzzle::Player::Reload();
         Puzzle::RegisterGameTypes();
         std::string children = kExtra;
         Json conditions = Json::array();
@@ -136,6 +144,8 @@ struct PuzzleLevel {
     ~PuzzleLevel() {
         Puzzle::Game::SetActiveScene(nullptr);
         Engine::Log::SetStderr(true);
+        std::error_code ignored;
+        if (!data.empty()) fs::remove_all(data, ignored);
     }
 
     // The puzzlers and elements of the level.
@@ -145,6 +155,7 @@ struct PuzzleLevel {
                                 root->GetComponentsInChildren<Puzzle::Core::Element>(true).size());
     }
 
+    fs::path data;
     Engine::World world;
     Engine::HeadlessDriver driver;
     Engine::SceneObject* root = nullptr;
