@@ -462,6 +462,30 @@ TEST_F(BoardTest, ASpeedNotAboveZeroMovesACellAFrame) {
     EXPECT_EQ(Where(piece).x, 540.0f);
 }
 
+TEST_F(BoardTest, ADragOnAPieceFinishingItsMoveIsIgnoredButItsReleaseCounts) {
+    ASSERT_NE(Play(InlineBoard("Puzzle.Puzzles.ChessBoard", R"("width": 3, "height": 1)", 3, 3,
+                               {{R"("width": 1, "height": 1, "start": 0, "value": 1,
+                                    "speed": 0.05)",
+                                 0}})),
+              nullptr);
+    Chess& piece = Piece("B/P0");
+    Down({440, 1060});
+    for (float x = 450; x <= 500; x += 10)
+        Move({x, 1060});
+    driver.StepFrames(10);
+    Up({500, 1060});
+    ASSERT_TRUE(piece.AutoMove());
+    // Pulled back towards cell 0 while it glides on to cell 1: the drag is not taken.
+    Down({Where(piece).x, 1060});
+    Move({Where(piece).x - 40, 1060});
+    Move({380, 1060});
+    Up({380, 1060});
+    EXPECT_EQ(Runs("released"), 2);
+    driver.StepFrames(20);
+    EXPECT_TRUE(piece.OnNode());
+    EXPECT_EQ(piece.Position(), 1);
+}
+
 TEST_F(BoardTest, LintKnowsTheGroupsBoardsRun) {
     Puzzle::RegisterGameTypes();  // the lint reads kinds from the registry
     std::string error;
