@@ -15,88 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "game_run.h"
 #include "records/player_data.h"
 #include "records/serializer.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path Binary = PUZZLEBOX_PATH;
-const fs::path Content = fs::path(PUZZLEBOX_BINARY_DIR) / "content";
-
-struct Result {
-    int status = -1;
-    std::string output;  // stdout and stderr
-};
-
-std::string Quote(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// The game with args; with game false, args are the whole command (a wrapper and the game).
-Result RunGame(const std::vector<std::string>& args, bool game = true) {
-    std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
-    if (game) command += " " + Quote(Binary.string());
-    for (const std::string& arg : args)
-        command += " " + Quote(arg);
-    command += " 2>&1";
-    Result result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-class LevelRun : public testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("puzzlebox_level_" + std::to_string(::getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        ASSERT_TRUE(fs::exists(Binary)) << Binary;
-        ASSERT_TRUE(fs::exists(Content / "Scripts" / "Level_1.ord")) << "content not built";
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    Result Play(std::vector<std::string> extra) {
-        std::vector<std::string> args = {"--headless",
-                                         "--content",
-                                         Content.string(),
-                                         "--data-dir",
-                                         (dir / "data").string(),
-                                         "--log",
-                                         (dir / "log.txt").string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return RunGame(args);
-    }
-    fs::path dir;
-};
+using namespace GameRun;
 
 TEST_F(LevelRun, ReplayPlaysTheFirstLevelToItsEnd) {
     const Result run =
@@ -201,40 +126,6 @@ TEST_F(LevelRun, WindowedReplayEndsWithTheReplay) {
     const std::string log = ReadText(dir / "log.txt");
     EXPECT_NE(log.find("Run action [door]"), std::string::npos) << log;
     EXPECT_NE(log.find("First frame shown "), std::string::npos) << log;
-}
-
-struct Rgb {
-    int r, g, b;
-};
-
-class Picture {
-public:
-    explicit Picture(const fs::path& file) {
-        SDL_Surface* loaded = IMG_Load(file.string().c_str());
-        if (loaded) surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(loaded);
-    }
-    ~Picture() { SDL_FreeSurface(surface); }
-    bool Loaded() const { return surface != nullptr; }
-    int Width() const { return surface->w; }
-    int Height() const { return surface->h; }
-    Rgb At(int x, int y) const {
-        const auto* row = reinterpret_cast<const Uint32*>(
-            static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-        const Uint32 p = row[x];
-        return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-                static_cast<int>(p & 0xFF)};
-    }
-
-private:
-    SDL_Surface* surface = nullptr;
-};
-
-void ExpectNear(Rgb got, Rgb want, const char* what) {
-    constexpr int tolerance = 14;
-    EXPECT_NEAR(got.r, want.r, tolerance) << what;
-    EXPECT_NEAR(got.g, want.g, tolerance) << what;
-    EXPECT_NEAR(got.b, want.b, tolerance) << what;
 }
 
 TEST_F(LevelRun, ScreenshotsShowTheRoomAsAPlayerSeesIt) {
