@@ -8,6 +8,7 @@
 #include "platform/store_page.h"
 #include "player/player.h"
 #include "shell_fixture.h"
+#include "ui/item_bar.h"
 #include "ui/ui_button.h"
 
 namespace ShellTest {
@@ -302,6 +303,38 @@ TEST(RateUtil, RateOpensTheGooglePlayPageWhateverTheStore) {
         Platform::OpenStorePage(Platform::RateUtil::MarketAddress(), "com.android.vending"));
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_NE(log.Lines()[0].find("market://details?id=org.puzzlebox.game"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ShellTest
+
+namespace ShellTest {
+namespace {
+
+// The bundled shell as the game loads it: twenty level buttons in order, each opening its
+// own level, and the inventory bar wired to the shell.
+TEST_F(ShellLevel, TheBundledShellHoldsTwentyButtonsInOrderAndTheBar) {
+    world.GetResources().SetRoot(std::filesystem::path(PUZZLEBOX_BINARY_DIR) / "content");
+    shell = world.Instantiate("Prefab/UI/Shell", world.Root());
+    ASSERT_NE(shell, nullptr) << ::testing::PrintToString(log.Lines());
+    ui = shell->GetComponent<Puzzle::UI::GameUI>();
+    driver.StepFrames(1);
+    EXPECT_EQ(Current(), "Prefab/Level/Level_0");
+    ASSERT_EQ(ui->LevelButtons().size(), 20u);
+    for (std::size_t i = 0; i < 20; ++i) {
+        Puzzle::UI::LevelItem* item = ui->LevelButtons()[i].Get();
+        ASSERT_NE(item, nullptr);
+        Engine::SceneObject* button = item->Owner().FindChild(item->buttonName);
+        ASSERT_NE(button, nullptr) << i;
+        EXPECT_EQ(button->GetComponent<Puzzle::UI::UIButton>()->eventParam,
+                  "Level_" + std::to_string(i + 1));
+    }
+    ASSERT_NE(ui->Bar(), nullptr);
+    EXPECT_EQ(ui->Bar()->Slots().size(), 6u);
+    EXPECT_NE(ui->Bar()->GetIcon("key"), nullptr);
+    EXPECT_NE(ui->Bar()->dropOutline.Get(), nullptr);
+    EXPECT_NE(ui->soundOn.Get(), nullptr);
+    EXPECT_NE(ui->soundOff.Get(), nullptr);
 }
 
 }  // namespace
