@@ -254,6 +254,9 @@ void UIItem::OnBeginDrag(Engine::PointerEventData& event) {
     // An icon still flying in lands first, so the drag starts from its slot.
     StopMove();
     owner->OnSelect(*this);
+    // Drawn over the other slots while it is carried across them.
+    siblingIndex = Owner().SiblingIndex();
+    Owner().SetAsLastSibling();
     startPositon = Icon()->Rect().WorldPosition();
     // Taken where the finger went down, so that the icon does not jump by the distance a
     // drag needs to begin.
@@ -276,6 +279,7 @@ void UIItem::OnDrag(Engine::PointerEventData& event) {
 void UIItem::OnEndDrag(Engine::PointerEventData& event) {
     if (!dragging) return;
     dragging = false;
+    Owner().SetSiblingIndex(siblingIndex);
     if (ItemBar* owner = bar.Get()) owner->ShowDropTarget(std::nullopt);
     // Home in every case; only the drop needs a point and a level.
     FlyHome();

@@ -105,6 +105,7 @@ private:
     Engine::Ref<Engine::SceneObject> icon;
     bool selected = false;
     bool dragging = false;  // a drag that began on an occupied slot is under way
+    int siblingIndex = 0;   // the slot's place among its siblings before the drag
     Engine::Vec3 startPositon;
     Engine::Vec3 bias;
 };

@@ -123,7 +123,9 @@ TEST_F(ItemBarTest, DraggingOntoTheDoorOutlinesItAndDropsTheItemThere) {
     ASSERT_TRUE(Find("Outline").ActiveSelf());
     const Engine::Rect outline = Find("Outline").Rect().WorldRect();
     EXPECT_EQ(outline, Room("Door").Rect().WorldRect());
+    EXPECT_EQ(Slot(0).SiblingIndex(), 2) << "carried over the other slots";
     driver.Up(door);
+    EXPECT_EQ(Slot(0).SiblingIndex(), 0);
 
     EXPECT_FALSE(Find("Outline").ActiveSelf());
     EXPECT_EQ(Var("opened"), "yes");
