@@ -169,26 +169,70 @@ TEST_F(PipeTest, AnElbowTurnsClockwiseAndComesBackAfterFourTurns) {
 TEST_F(PipeTest, PipesJoinOnlyThroughMatchingOpenings) {
     struct Case {
         const char* name;
+        int width, height, end;
         std::vector<Piece> pieces;
         const char* joined;
     };
     const Case cases[] = {
-        {"straights in a row", {{"IPipe", "East"}, {"IPipe", "East"}, {"IPipe", "East"}}, "111"},
+        {"straights in a row",
+         3,
+         1,
+         2,
+         {{"IPipe", "East"}, {"IPipe", "East"}, {"IPipe", "East"}},
+         "111"},
         {"middle straight upright",
+         3,
+         1,
+         2,
          {{"IPipe", "East"}, {"IPipe", "North"}, {"IPipe", "East"}},
          "100"},
-        {"stubs facing", {{"SPipe", "East"}, {"SPipe", "West"}, {"NPipe", "North"}}, "110"},
-        {"stub into an upright", {{"SPipe", "East"}, {"IPipe", "North"}, {"IPipe", "East"}}, "100"},
-        {"no pipe at the start", {{"NPipe", "North"}, {"IPipe", "East"}, {"IPipe", "East"}}, "100"},
-        {"cross and tee", {{"XPipe", "North"}, {"TPipe", "South"}, {"SPipe", "West"}}, "111"},
+        {"stubs facing",
+         3,
+         1,
+         2,
+         {{"SPipe", "East"}, {"SPipe", "West"}, {"NPipe", "North"}},
+         "110"},
+        {"stub into an upright",
+         3,
+         1,
+         2,
+         {{"SPipe", "East"}, {"IPipe", "North"}, {"IPipe", "East"}},
+         "100"},
+        {"no pipe at the start",
+         3,
+         1,
+         2,
+         {{"NPipe", "North"}, {"IPipe", "East"}, {"IPipe", "East"}},
+         "100"},
+        {"cross and tee",
+         3,
+         1,
+         2,
+         {{"XPipe", "North"}, {"TPipe", "South"}, {"SPipe", "West"}},
+         "111"},
+        // Rows: right, then down through two elbows; the cross below the start is not reached.
+        {"round a corner",
+         2,
+         2,
+         3,
+         {{"SPipe", "East"}, {"LPipe", "South"}, {"XPipe", "North"}, {"LPipe", "North"}},
+         "1101"},
+        // The right edge does not lead on to the next row's first cell.
+        {"no wrap at the edge",
+         2,
+         2,
+         3,
+         {{"SPipe", "East"}, {"XPipe", "North"}, {"XPipe", "North"}, {"NPipe", "North"}},
+         "1100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Close();
-        PipePuzzle& grid = OpenGrid(3, 1, 0, 2, c.pieces);
+        PipePuzzle& grid = OpenGrid(c.width, c.height, 0, c.end, c.pieces);
         grid.CallPuzzler({"Update"});
-        EXPECT_EQ(Joined(3), c.joined);
-        EXPECT_EQ(Var("done"), std::string(c.joined) == "111" ? "yes" : "");
+        EXPECT_EQ(Joined(static_cast<int>(c.pieces.size())), c.joined);
+        const bool solved = c.joined[c.end] == '1';
+        EXPECT_EQ(Var("done"), solved ? "yes" : "");
     }
 }
 
