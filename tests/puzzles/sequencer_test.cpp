@@ -191,6 +191,22 @@ TEST_F(SequencerTest, DurationNotAboveZeroStillCyclesWithOneLine) {
     }
 }
 
+TEST_F(SequencerTest, PlayerWithoutAShellStillPlaysItsRounds) {
+    Puzzle::Game::SetUI(nullptr);
+    OpenPuzzle("SequencerPlayer",
+               R"("answer": [1, 0], "completeAction": "done", "playSequenceAction": "show",
+                  "actionDuration": 0.5)",
+               2);
+    auto& player = Get<Puzzle::Puzzles::SequencerPlayer>("Puzzle");
+    StepUntil([&] { return player.IsEnabled(); });
+    TapCell(1);  // a full round: no effect to show, the next round still comes
+    StepUntil([&] { return Var("seq") == "0"; }, 2);
+    StepUntil([&] { return player.IsEnabled(); });
+    TapCell(1);
+    TapCell(0);
+    EXPECT_EQ(Times("done"), 1);
+}
+
 TEST_F(SequencerTest, PlayerPlaysGrowingRoundsToRepeat) {
     OpenPuzzle(
         "SequencerPlayer",

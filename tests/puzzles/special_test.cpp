@@ -119,6 +119,8 @@ TEST_F(TiltTest, TiltingRollsTheHoursToTheTargetThenOnlyTheDialFills) {
     RunTo(clock, 14);
     EXPECT_EQ(Slider("Dial"), 1.0f);
     EXPECT_EQ(Face("Face1"), "五") << "later steps change no face";
+    clock.CallMethod("UpdateText");  // a late roll past the twelfth step shows nought
+    EXPECT_EQ(Face("Face1"), "零");
     EXPECT_EQ(Count(Ran("complete")), 1);
     // Step 12 without the level marked as started: no "Continue", no effect.
     EXPECT_EQ(Anim().CurrentStateName(), "Shown");
