@@ -183,6 +183,8 @@ int main(int argc, char** argv) {
             host.Draw(world);
             return host.Screenshot(file, why);
         };
+        bool closed = false;
+        hooks.back = [&] { return !(closed = backClosesApp()); };
         if (replay) {
             Frontend::ReplayPlayer player(world, hooks, FixedStep);
             if (!player.Play(*replay, &error)) status = Fail(ExitUsage, error);
@@ -190,7 +192,7 @@ int main(int argc, char** argv) {
         if (status == 0) {
             // A run without a replay still runs its first frame, so that the level starts.
             if (!replay) world.Step(FixedStep);
-            while (limit && !timeUp())
+            while (limit && !timeUp() && !closed)
                 world.Step(FixedStep);
         }
         if (status == 0 && !options.screenshotFile.empty()) {
@@ -239,6 +241,7 @@ int main(int argc, char** argv) {
                 host.Draw(world);
                 return host.Screenshot(file, why);
             };
+            hooks.back = [&] { return open = open && !backClosesApp(); };
             Frontend::ReplayPlayer player(world, hooks, FixedStep);
             if (!player.Play(*replay, &error)) status = Fail(ExitUsage, error);
             last = SDL_GetPerformanceCounter();

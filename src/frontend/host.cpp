@@ -260,6 +260,7 @@ bool Host::PumpEvents(Engine::World& world, ReplayRecorder* recorder) {
                 if (e.type == SDL_KEYDOWN && !e.key.repeat &&
                     (pressed == SDLK_ESCAPE || pressed == SDLK_AC_BACK)) {
                     backKey = true;
+                    if (recorder) recorder->Back(time);
                 }
                 if (accelerometer || e.key.repeat) break;
                 const int on = e.type == SDL_KEYDOWN ? 1 : 0;

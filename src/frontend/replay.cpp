@@ -165,6 +165,9 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string_view label,
                 !Number(tokens[3], a.z)) {
                 return fail(usage + "X Y Z");
             }
+        } else if (verb == "back") {
+            command.kind = ReplayCommand::Kind::Back;
+            if (tokens.size() != 1) return fail(usage + "nothing after it");
         } else if (verb == "screenshot") {
             command.kind = ReplayCommand::Kind::Screenshot;
             if (tokens.size() != 2) return fail(usage + "one file name");
@@ -270,6 +273,13 @@ bool ReplayPlayer::Play(const Replay& replay, std::string* error) {
             case Kind::Accel:
                 Engine::Device::SetAcceleration(command.acceleration);
                 break;
+            case Kind::Back:
+                if (hooks.back && !hooks.back()) {
+                    stopped = true;  // the game closed
+                    break;
+                }
+                Frames(1);
+                break;
             case Kind::Screenshot: {
                 std::string why;
                 if (!hooks.screenshot(command.file, &why)) {
@@ -348,6 +358,11 @@ void ReplayRecorder::Accel(Engine::Vec3 a, float time) {
     std::fprintf(out, "accel %s %s %s\n", Format(a.x).c_str(), Format(a.y).c_str(),
                  Format(a.z).c_str());
     std::fflush(out);
+}
+
+void ReplayRecorder::Back(float time) {
+    lastMove.clear();
+    Command("back", time);
 }
 
 void ReplayRecorder::Close() {

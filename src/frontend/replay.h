@@ -32,7 +32,7 @@ struct ReplayPoint {
 inline constexpr int kMaxReplaySeconds = 3600;
 
 struct ReplayCommand {
-    enum class Kind { Wait, Tap, Drag, Down, Move, Up, Accel, Screenshot };
+    enum class Kind { Wait, Tap, Drag, Down, Move, Up, Accel, Screenshot, Back };
     Kind kind = Kind::Wait;
     int line = 0;
     std::vector<ReplayPoint> points;
@@ -64,6 +64,8 @@ public:
         std::function<bool()> stepFrame;
         // Writes the current frame; false with error set when it cannot.
         std::function<bool(const std::string& file, std::string* error)> screenshot;
+        // The phone's Back key; false when it closes the game, which ends the replay.
+        std::function<bool()> back;
     };
 
     ReplayPlayer(Engine::World& world, Hooks hooks, float step);
@@ -99,6 +101,7 @@ public:
     void Move(Engine::Vec2 screen, float time);
     void Up(Engine::Vec2 screen, float time);
     void Accel(Engine::Vec3 acceleration, float time);
+    void Back(float time);
     void Close();
 
 private:

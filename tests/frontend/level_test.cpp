@@ -55,7 +55,10 @@ TEST_F(LevelRun, ReplayPlaysTheFirstLevelToItsEnd) {
 }
 
 TEST_F(LevelRun, ShellReplayGoesFromTheMenuThroughTheFirstLevelAndBack) {
-    const Result run = Play({"--replay", (Content / "Replays" / "Shell.replay").string()});
+    // The last Back, on the main menu, closes the game: a line after it is never run.
+    const fs::path replay = dir / "shell.replay";
+    std::ofstream(replay) << ReadText(Content / "Replays" / "Shell.replay") << "tap @Nothing\n";
+    const Result run = Play({"--replay", replay.string(), "--seconds", "60"});
     ASSERT_EQ(run.status, 0) << run.output;
 
     // One line per template loaded, in the order of the walk: the menu, Level_1 by Continue,
@@ -74,6 +77,9 @@ TEST_F(LevelRun, ShellReplayGoesFromTheMenuThroughTheFirstLevelAndBack) {
         "Loaded Prefab/Level/Level_0",
     };
     EXPECT_EQ(flow, expected);
+    // It closed there, well before the 60 s of the time limit.
+    const std::string log = ReadText(dir / "log.txt");
+    EXPECT_EQ(log.find("Ran 3600 frames"), std::string::npos) << log;
 
     // Solved and saved; the key was used up on the door.
     const std::string bytes = ReadText(dir / "data" / "save.bin");

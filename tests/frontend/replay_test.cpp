@@ -30,11 +30,12 @@ TEST(ReplayParse, EveryCommand) {
         "move 10 20\n"
         "up 10 20\n"
         "accel 0.25 -1 0\n"
-        "screenshot shots/end.png\n",
+        "screenshot shots/end.png\n"
+        "back\n",
         "walk.replay", &error);
     ASSERT_TRUE(replay) << error;
     const auto& c = replay->commands;
-    ASSERT_EQ(c.size(), 9u);
+    ASSERT_EQ(c.size(), 10u);
     EXPECT_EQ(c[0].kind, Kind::Wait);
     EXPECT_EQ(c[0].seconds, 0.5f);
     EXPECT_EQ(c[0].line, 3);
@@ -53,6 +54,7 @@ TEST(ReplayParse, EveryCommand) {
     EXPECT_EQ(c[7].acceleration, (Engine::Vec3{0.25f, -1, 0}));
     EXPECT_EQ(c[8].kind, Kind::Screenshot);
     EXPECT_EQ(c[8].file, "shots/end.png");
+    EXPECT_EQ(c[9].kind, Kind::Back);
 }
 
 TEST(ReplayParse, ErrorsNameTheLine) {
@@ -68,6 +70,7 @@ TEST(ReplayParse, ErrorsNameTheLine) {
         {"drag 1 2", "r:1: 'drag' expects two points and optional seconds"},
         {"drag 1 2 3 4 five", "r:1: 'drag' expects two points and optional seconds"},
         {"accel 0 -1", "r:1: 'accel' expects X Y Z"},
+        {"back @Door", "r:1: 'back' expects nothing after it"},
         {"wait 1e30", "r:1: 'wait' time 1e30 is out of range (0 to 3600 seconds)"},
         {"wait 3600.5", "r:1: 'wait' time 3600.5 is out of range (0 to 3600 seconds)"},
         {"drag 1 2 3 4 4e9", "r:1: 'drag' time 4e9 is out of range (0 to 3600 seconds)"},
@@ -108,13 +111,14 @@ TEST(ReplayRecorder, WritesWhatPlaysBack) {
         recorder.Move(Frontend::CanvasToScreen({150, 200}), 1.0f + 2 / 60.0f);  // no change
         recorder.Up(Frontend::CanvasToScreen({150, 200}), 1.5f);
         recorder.Accel({0.5f, -1, 0}, 1.5f);
+        recorder.Back(1.5f);
     }
     std::string error;
     const auto replay = Frontend::LoadReplay(file.string(), &error);
     std::filesystem::remove(file);
     ASSERT_TRUE(replay) << error;
     const auto& c = replay->commands;
-    ASSERT_EQ(c.size(), 6u);
+    ASSERT_EQ(c.size(), 7u);
     EXPECT_EQ(c[0].kind, Kind::Wait);
     EXPECT_EQ(c[0].seconds, 1.0f);
     EXPECT_EQ(c[1].kind, Kind::Down);
@@ -125,6 +129,7 @@ TEST(ReplayRecorder, WritesWhatPlaysBack) {
     EXPECT_EQ(c[4].kind, Kind::Up);
     EXPECT_EQ(c[4].points[0].pixel, (Engine::Vec2{150, 200}));
     EXPECT_EQ(c[5].kind, Kind::Accel);
+    EXPECT_EQ(c[6].kind, Kind::Back);
 }
 
 TEST(ReplayNames, FirstActiveObjectDepthFirst) {
