@@ -145,7 +145,11 @@ TEST_F(HostTest, ArrowKeysTiltTheDeviceAndAreRecorded) {
     EXPECT_EQ(replay->commands[1].acceleration, (Engine::Vec3{0, -1, 0}));
 }
 
-TEST_F(HostTest, EscapeAndThePhonesBackKeyAreOneBackPressEach) {
+TEST_F(HostTest, EscapeAndThePhonesBackKeyAreOneBackPressEachAndAreRecorded) {
+    const fs::path file =
+        fs::temp_directory_path() / ("puzzlebox_back_" + std::to_string(::getpid()) + ".replay");
+    Frontend::ReplayRecorder recorder;
+    ASSERT_TRUE(recorder.Open(file.string(), ""));
     EXPECT_FALSE(host.TakeBackKey());
     for (const SDL_Keycode sym : {SDLK_ESCAPE, SDLK_AC_BACK}) {
         SDL_Event key{};
@@ -157,10 +161,19 @@ TEST_F(HostTest, EscapeAndThePhonesBackKeyAreOneBackPressEach) {
         key.type = SDL_KEYUP;
         key.key.repeat = 0;
         SDL_PushEvent(&key);
-        ASSERT_TRUE(host.PumpEvents(world, nullptr)) << "Back does not close the window itself";
+        ASSERT_TRUE(host.PumpEvents(world, &recorder)) << "Back does not close the window itself";
         EXPECT_TRUE(host.TakeBackKey()) << sym;
         EXPECT_FALSE(host.TakeBackKey()) << sym;
     }
+    recorder.Close();
+    std::string error;
+    const auto replay = Frontend::LoadReplay(file.string(), &error);
+    fs::remove(file);
+    ASSERT_TRUE(replay) << error;
+    int backs = 0;
+    for (const Frontend::ReplayCommand& command : replay->commands)
+        backs += command.kind == Frontend::ReplayCommand::Kind::Back;
+    EXPECT_EQ(backs, 2);
 }
 
 TEST_F(HostTest, MixerPlaysSeveralClipsLoopsAndStops) {
