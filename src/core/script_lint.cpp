@@ -357,9 +357,20 @@ private:
         if (!field) return;
         double value = 0;
         std::string at = path + "/actionDuration";
+        // Authored beside "type" or inside "fields".
+        const Json* authored = nullptr;
         if (const auto it = component.find("actionDuration"); it != component.end()) {
-            if (!it->is_number()) return;  // the template check reports the kind
-            value = it->get<double>();
+            authored = &*it;
+        } else if (const auto fields = component.find("fields");
+                   fields != component.end() && fields->is_object()) {
+            if (const auto inner = fields->find("actionDuration"); inner != fields->end()) {
+                authored = &*inner;
+                at = path + "/fields/actionDuration";
+            }
+        }
+        if (authored) {
+            if (!authored->is_number()) return;  // the template check reports the kind
+            value = authored->get<double>();
         } else if (const auto sample = type->Sample(); sample && field->describe) {
             value = std::atof(field->describe(sample.get()).c_str());
             at = path + "/type";

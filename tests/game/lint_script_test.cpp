@@ -206,7 +206,9 @@ TEST(LintTest, TemplateComponentsThatCannotWorkAreFound) {
         {"name": "Lights", "components": [
           {"type": "Puzzle.Puzzles.SequencerLooper", "answer": [1], "numChildren": 2}]},
         {"name": "Tune", "components": [
-          {"type": "Puzzle.Puzzles.SequencerPlayer", "answer": [1], "actionDuration": 0.4}]}
+          {"type": "Puzzle.Puzzles.SequencerPlayer", "answer": [1], "actionDuration": 0.4}]},
+        {"name": "Chimes", "components": [{"type": "Puzzle.Puzzles.SequencerPlayer",
+          "fields": {"answer": [1], "actionDuration": 0.3}}]}
       ]
     })";
     std::string error;
