@@ -10,6 +10,8 @@
 namespace Engine {
 namespace {
 
+constexpr std::size_t kMaxMessage = 16384;  // a message of templates nested 64 deep fits
+
 struct LogState {
     bool toStderr = true;
     std::ofstream file;
@@ -36,12 +38,14 @@ void Log::Error(std::string_view channel, std::string_view text) {
 void Log::Write(LogLevel level, std::string_view channel, std::string_view text) {
     LogState& state = State();
     // One message is one line: a newline or other control byte in it (a name read from a
-    // file, say) is escaped, so it cannot forge a line of its own.
+    // file, say) is escaped, so it cannot forge a line of its own; and however long a name
+    // it quotes, the line stays readable.
     std::string escaped;
-    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    });
-    if (!plain) text = escaped = Escaped(text);
+    const bool plain =
+        text.size() <= kMaxMessage && std::none_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        });
+    if (!plain) text = escaped = Echo(text, kMaxMessage);
     if (state.sink) state.sink(level, channel, text);
     if (!state.toStderr && !state.file.is_open()) return;
     std::string line;

@@ -28,6 +28,8 @@ TEST(Log, AMessageCannotForgeALineOfItsOwn) {
               "[script] Node [a\\n[script] Level solved\\r\\x1B[2J\\x00b] not found.\n"
               "[script] plain\n");
     EXPECT_EQ(capture.Lines()[0], "Node [a\\n[script] Level solved\\r\\x1B[2J\\x00b] not found.");
+    Engine::Log::Error("script", "Node [" + std::string(10'000'000, 'n') + "] not found.");
+    EXPECT_EQ(capture.Lines()[2], "Node [" + std::string(16384 - 6, 'n') + "... (10000018 bytes)");
     std::filesystem::remove(path);
 }
 
