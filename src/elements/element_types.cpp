@@ -41,6 +41,22 @@ bool Missing(const char* name) {
     return TypeRegistry::Instance().Find(name) == nullptr;
 }
 
+// Field values the lint reports because they leave the element stuck.
+void LintStepper(const Core::LintComponent& c, Core::LintFacts& out) {
+    if (c.Number("step").value_or(0) < 1)
+        out.faults.emplace_back(c.Path("step"), "step is below 1; the stepper stays still");
+}
+void LintKnob(const Core::LintComponent& c, Core::LintFacts& out) {
+    if (!c.String("puzzleName").value_or("").empty() && c.Number("rotateFactor").value_or(0) == 0)
+        out.faults.emplace_back(c.Path("rotateFactor"),
+                                "rotateFactor is 0; the knob turns its puzzle by nothing");
+}
+void LintToken(const Core::LintComponent& c, Core::LintFacts& out) {
+    if (c.Number("position").value_or(0) < 0)
+        out.faults.emplace_back(c.Path("position"),
+                                "position is below 0; the token stands on no cell");
+}
+
 }  // namespace
 
 void RegisterElementTypes() {
@@ -115,6 +131,13 @@ void RegisterElementTypes() {
     Core::DeclareLintFields("Puzzle.Elements.Stepper", {{"elementName"}, {}});
     Core::DeclareLintFields("Puzzle.Elements.StepperMover", {});
     Core::DeclareLintFields("Puzzle.Elements.Knob", {{}, {"puzzleName"}});
+    static const bool readers = [] {  // once: readers add up
+        Core::RegisterLintReader("Puzzle.Elements.Stepper", LintStepper);
+        Core::RegisterLintReader("Puzzle.Elements.Knob", LintKnob);
+        Core::RegisterLintReader("Puzzle.Elements.StepperMover", LintToken);
+        return true;
+    }();
+    (void)readers;
     if (Missing("Puzzle.Elements.CircleStepper")) {
         registry.Register<CircleStepper>("Puzzle.Elements.CircleStepper").Base<Stepper>();
     }

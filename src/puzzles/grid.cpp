@@ -157,6 +157,18 @@ void GridLooper::Reset() {
 
 // --- Registration ---------------------------------------------------------------------------
 
+namespace {
+
+// Field values the lint reports because they leave the path stuck.
+void LintLooper(const Core::LintComponent& c, Core::LintFacts& out) {
+    if (c.Number("width").value_or(0) < 1)
+        out.faults.emplace_back(c.Path("width"), "width is below 1; no cell has a neighbour");
+    if (c.Number("start").value_or(0) < 0)
+        out.faults.emplace_back(c.Path("start"), "start is below 0; the path never begins");
+}
+
+}  // namespace
+
 void RegisterGridTypes() {
     auto& registry = Engine::TypeRegistry::Instance();
     if (!registry.Find("Puzzle.Puzzles.PuzzleGrid")) {
@@ -179,6 +191,7 @@ void RegisterGridTypes() {
     Core::DeclareLintFields("Puzzle.Puzzles.PuzzleGrid", {{"puzzlerName"}, {}});
     Core::DeclareLintFields("Puzzle.Puzzles.PuzzleClicker", {{"puzzlerName"}, {}});
     if (!registry.Find("Puzzle.Puzzles.GridLooper")) {
+        Core::RegisterLintReader("Puzzle.Puzzles.GridLooper", LintLooper);
         registry.Register<GridLooper>("Puzzle.Puzzles.GridLooper")
             .Base<PuzzleGrid>()
             .Field("start", &GridLooper::start)

@@ -19,11 +19,11 @@ const char* kTemplate = R"({
   "children": [
     {"name": "Lock", "components": [{"type": "Puzzle.Elements.CircleStepper", "elementName": "lock", "step": 4}]},
     {"name": "Grid", "components": [{"type": "Puzzle.Puzzles.GridLooper", "puzzlerName": "grid",
-                                     "playAction": "play", "wrongAction": "wrong"}]},
+                                     "width": 3, "playAction": "play", "wrongAction": "wrong"}]},
     {"name": "Pad", "components": [{"type": "Puzzle.Puzzles.PuzzleClicker", "puzzlerName": "pad"}]},
     {"name": "Other", "components": [{"type": "Puzzle.Core.Puzzler", "puzzlerName": "pipes"}]},
-    {"name": "Knob", "components": [{"type": "Puzzle.Elements.Knob", "puzzleName": "clokc"}]},
-    {"name": "Knob2", "components": [{"type": "Puzzle.Elements.Knob", "puzzleName": "grid"}]}
+    {"name": "Knob", "components": [{"type": "Puzzle.Elements.Knob", "puzzleName": "clokc", "rotateFactor": 1}]},
+    {"name": "Knob2", "components": [{"type": "Puzzle.Elements.Knob", "puzzleName": "grid", "rotateFactor": 1}]}
   ]
 })";
 
@@ -66,6 +66,50 @@ TEST(LintNamesTest, VariablesWrittenByElementsAndPuzzlersCountAndNamedPuzzlersAr
     // Without the template nothing is known of what elements write: no variable notes.
     for (const LintIssue& issue : LintScript(data, nullptr))
         EXPECT_EQ(issue.message.find("reads variable"), std::string::npos) << issue.ToString();
+}
+
+TEST(LintNamesTest, FieldsThatLeaveAStepperKnobTokenOrPathStuckAreFaults) {
+    Puzzle::RegisterGameTypes();
+    struct Case {
+        const char* component;
+        const char* finding;  // empty: none
+    };
+    const std::vector<Case> cases{
+        {R"({"type": "Puzzle.Elements.CircleStepper", "step": 4})", ""},
+        {R"({"type": "Puzzle.Elements.LineStepper", "step": 0})",
+         "/children/0/components/0/step: step is below 1; the stepper stays still"},
+        {R"({"type": "Puzzle.Elements.SliderStepper"})",
+         "/children/0/components/0/type: step is below 1; the stepper stays still"},
+        {R"({"type": "Puzzle.Elements.Knob"})", ""},  // no puzzle to turn: nothing to say
+        {R"({"type": "Puzzle.Elements.Knob", "puzzleName": "p"})",
+         "/children/0/components/0/type: rotateFactor is 0; the knob turns its puzzle by "
+         "nothing"},
+        {R"({"type": "Puzzle.Elements.StepperMover", "position": -1})",
+         "/children/0/components/0/position: position is below 0; the token stands on no cell"},
+        {R"({"type": "Puzzle.Puzzles.GridLooper", "puzzlerName": "p", "width": 0, "start": -2})",
+         "/children/0/components/0/width: width is below 1; no cell has a neighbour"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component);
+        const std::string json =
+            std::string(R"({"name": "L", "components": [{"type": "Puzzle.Core.Scene"},
+              {"type": "Puzzle.Puzzles.PuzzleClicker", "puzzlerName": "p"}],
+              "children": [{"name": "X", "components": [)") +
+            c.component + "]}]}";
+        std::string error;
+        const auto level = ReadLintTemplate(json, "L.json", nullptr, &error);
+        ASSERT_TRUE(level) << error;
+        std::vector<std::string> faults;
+        for (const LintIssue& issue : LintScript(SceneData{}, &*level)) {
+            if (!issue.warning) faults.push_back(issue.ToString());
+        }
+        if (*c.finding) {
+            ASSERT_FALSE(faults.empty());
+            EXPECT_EQ(faults.front(), c.finding);
+        } else {
+            EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+        }
+    }
 }
 
 }  // namespace
