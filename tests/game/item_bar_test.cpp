@@ -152,6 +152,23 @@ TEST_F(ItemBarTest, DraggingOntoTheDoorOutlinesItAndDropsTheItemThere) {
     EXPECT_EQ(World(Icon(0)), World(Slot(0)));
 }
 
+TEST_F(ItemBarTest, ALetGoWhosePointCannotBeFoundSkipsOnlyTheDrop) {
+    Enter();
+    driver.Tap(At(Room("Box")));
+    driver.Advance(0.5f);
+    const Engine::Vec2 door = At(Room("Door"));
+    driver.Down(At(Slot(0)));
+    driver.Move(At(Slot(0)) + Engine::Vec2{0, 20});
+    driver.Move(door);
+    // Collapsed to a line, the icon's rectangle has no plane to find the finger on.
+    Icon(0).Rect().SetLocalScale({1, 0, 1});
+    driver.Up(door);
+    Icon(0).Rect().SetLocalScale({1, 1, 1});
+    EXPECT_EQ(Var("opened"), "") << "no drop";
+    driver.Advance(0.35f);
+    EXPECT_EQ(World(Icon(0)), World(Slot(0))) << "home all the same";
+}
+
 TEST_F(ItemBarTest, TapsSelectOneSlotAtATimeAndEmptySlotsIgnoreTapsAndDrags) {
     Enter();
     for (const char* item : {"key", "coin"}) {
