@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/game.h"
+#include "engine/device.h"
 #include "engine/log.h"
 #include "engine/world.h"
 #include "frontend/picture.h"
@@ -68,9 +69,13 @@ void BM_SwitchToLevel(benchmark::State& state) {
     const std::string path = "Prefab/Level/Level_" + std::to_string(state.range(0));
     Frontend::PictureOptions pictures;
     pictures.scale = static_cast<float>(state.range(1)) / 100;
-    const fs::path cache =
+    const fs::path scratch =
         fs::temp_directory_path() / ("puzzlebox_level_bench_" + std::to_string(::getpid()));
+    const fs::path cache = scratch / "sprites";
     if (state.range(2)) pictures.cacheDir = cache;
+    // The levels' settings and saves go there too, not into the working directory.
+    fs::create_directories(scratch / "data");
+    Engine::Device::SetPersistentDataPath((scratch / "data").string());
     int quads = 0;
     double instantiate = 0, step = 0, draw = 0;  // ms, summed
     for (auto _ : state) {
@@ -108,7 +113,7 @@ void BM_SwitchToLevel(benchmark::State& state) {
     state.counters["load_ms"] = instantiate / n;
     state.counters["step_ms"] = step / n;
     state.counters["draw_ms"] = draw / n;
-    fs::remove_all(cache);
+    fs::remove_all(scratch);
 }
 // Level, sprite scale (%), disk cache warm.
 BENCHMARK(BM_SwitchToLevel)
