@@ -184,10 +184,7 @@ inline bool ReadPayload(ByteReader& r, std::vector<std::string>& v) {
     // Each string takes at least two bytes, so a count past the data reserves no more.
     v.reserve(v.size() + std::min<std::size_t>(c, r.Remaining() / 2));
     for (std::uint16_t i = 0; i < c; ++i) {
-        if (!Serializer::ReadString(r, v.emplace_back())) {
-            v.pop_back();
-            return false;
-        }
+        if (!Serializer::ReadString(r, v)) return false;
     }
     return true;
 }

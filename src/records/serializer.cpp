@@ -85,14 +85,4 @@ void Serializer::WriteString(ByteWriter& writer, std::string_view str) {
     writer.WriteBytes(str.substr(0, n));
 }
 
-bool Serializer::ReadString(ByteReader& reader, std::string& out) {
-    out.clear();
-    std::uint16_t n;
-    if (!reader.ReadUInt16(n)) return false;
-    if (n == 0) return true;
-    if (reader.DropsPartial() && reader.Remaining() < n) return false;
-    Utf8::AppendDecoded(out, reader.ReadBytes(n));
-    return true;
-}
-
 }  // namespace VantorLib::Order

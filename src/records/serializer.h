@@ -12,6 +12,7 @@
 
 #include "records/byte_io.h"
 #include "records/marshaller.h"
+#include "records/utf8.h"
 
 namespace VantorLib::Order {
 
@@ -74,6 +75,46 @@ public:
     // Replaces out with the next string; false at end of data before its count. A string
     // cut short gives the bytes that remain, or false when the reader drops partial values.
     static bool ReadString(ByteReader& reader, std::string& out);
+    // The same for a string appended to a list, made in place.
+    static bool ReadString(ByteReader& reader, std::vector<std::string>& list);
+
+private:
+    // The raw bytes of the next string, with ReadString's rules for a cut.
+    static bool ReadStringBytes(ByteReader& reader, std::span<const std::uint8_t>& bytes) {
+        std::uint16_t n;
+        if (!reader.ReadUInt16(n) || (reader.DropsPartial() && reader.Remaining() < n))
+            return false;
+        bytes = reader.ReadBytes(n);
+        return true;
+    }
 };
+
+// Inline: these run for every string of every record read. Level scripts are nearly all
+// ASCII, which is taken as it is, without decoding.
+inline bool Serializer::ReadString(ByteReader& reader, std::string& out) {
+    std::span<const std::uint8_t> bytes;
+    if (!ReadStringBytes(reader, bytes)) {
+        out.clear();
+        return false;
+    }
+    if (Utf8::IsAscii(bytes)) {
+        out.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    } else {
+        out.clear();
+        Utf8::AppendDecoded(out, bytes);
+    }
+    return true;
+}
+
+inline bool Serializer::ReadString(ByteReader& reader, std::vector<std::string>& list) {
+    std::span<const std::uint8_t> bytes;
+    if (!ReadStringBytes(reader, bytes)) return false;
+    if (Utf8::IsAscii(bytes)) {
+        list.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    } else {
+        Utf8::AppendDecoded(list.emplace_back(), bytes);
+    }
+    return true;
+}
 
 }  // namespace VantorLib::Order

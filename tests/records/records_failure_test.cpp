@@ -196,6 +196,30 @@ TEST(RecordFailures, MalformedUtf8BecomesReplacementCharacters) {
     }
 }
 
+// Strings are checked for non-ASCII bytes a word at a time: a stray byte anywhere in a
+// string of any length, in a field or in a list, is still found.
+TEST(RecordFailures, AStrayByteIsFoundAtEveryPlaceOfEveryLength) {
+    const std::string R = "\xEF\xBF\xBD";
+    for (std::size_t length = 1; length <= 24; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {  // at == length: all ASCII
+            std::string text(length, 'a');
+            std::string expected = text;
+            if (at < length) {
+                text[at] = '\x80';
+                expected.replace(at, 1, R);
+            }
+            D::Condition condition;
+            condition.name = text;
+            condition.args = {text, "x", text};
+            const auto read =
+                Serializer::DeserializeBinary<D::Condition>(Serializer::SerializeBinary(condition));
+            EXPECT_EQ(read.name, expected) << length << " bytes, stray at " << at;
+            EXPECT_EQ(read.args, (std::vector<std::string>{expected, "x", expected}))
+                << length << " bytes, stray at " << at;
+        }
+    }
+}
+
 // Mangled level scripts: whatever is read must be a record that serializes consistently.
 TEST(RecordFailures, RandomDamageNeverBreaksTheReader) {
     D::SceneData scene = Samples::InitScript();
