@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/content_sources.h"
 #include "core/game.h"
 #include "engine/device.h"
 #include "engine/log.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
     // The host outlives the world, whose objects stop their sounds as they go.
     Frontend::Host host;
     Engine::World world(content);
+    App::CompileStaleSources(content, world.GetResources());
 
     Frontend::Host::Config config;
     config.headless = options.headless;

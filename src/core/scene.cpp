@@ -151,7 +151,7 @@ void Scene::Execute(const std::vector<Data::Executor>& actions) {
     Args& buffer = *argBuffers[static_cast<std::size_t>(execDepth) - 1];
 
     // Messages about a command name the level, the group and the command's place.
-    ScriptPlace place{Owner().Name(), runningGroup};
+    ScriptPlace place{LevelName(), runningGroup};
     const ScriptPlaceScope inPlace(&place);
     for (const Data::Executor& executor : actions) {
         if (runAborted) return;
@@ -184,11 +184,18 @@ void Scene::FillArgs(const std::vector<std::string>& args, std::vector<std::stri
     }
 }
 
+// "Level_2" of a level opened as "Prefab/Level/Level_2".
+std::string_view Scene::LevelName() const {
+    const std::string_view name = Owner().Name();
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
 void Scene::DelayExec(const std::string& action, std::vector<std::string> args, float delay) {
     // Owned by this component: it never runs once the level is gone.
     StartRoutine(Util::Delay::Invoke(
         [this, action, args = std::move(args), group = std::string(runningGroup)] {
-            const ScriptPlace place{Owner().Name(), group};
+            const ScriptPlace place{LevelName(), group};
             const ScriptPlaceScope inPlace(&place);
             Action::Execute(action, args);
         },

@@ -124,6 +124,7 @@ private:
     int runDepth = 0;
     int execDepth = 0;
     std::string_view runningGroup;  // the name of the group being run, for messages
+    std::string_view LevelName() const;
     // One per Execute nesting level; boxed so that growing never moves a buffer in use.
     std::vector<std::unique_ptr<std::vector<std::string>>> argBuffers;
     bool runAborted = false;  // set when the depth limit was hit, until the outer run ends

@@ -1,0 +1,20 @@
+// A content folder outside the build (an author's own, or the source tree) holds level
+// scripts as .script.json and the text table as .csv, not their compiled ord files. Before
+// the game starts, every such source whose ord file is missing or older is compiled in
+// memory, so the game runs what the author wrote, and one log line says which it did.
+#pragma once
+
+#include <filesystem>
+
+namespace Engine {
+class Resources;
+}
+
+namespace App {
+
+// Compiles Scripts/**/X.script.json into the data asset "Scripts/…/X" and Loca/X.csv into
+// "Loca/X" when X.ord beside it is missing or older. A source that does not compile is
+// logged with its errors and left out (the ord file, if any, is used).
+void CompileStaleSources(const std::filesystem::path& contentRoot, Engine::Resources& resources);
+
+}  // namespace App
