@@ -54,6 +54,23 @@ def mix(*parts):
     return out
 
 
+def bell(freq, length=0.9, volume=0.3):
+    """A soft struck note: a sine with a quieter octave and fifth, dying away."""
+    out = []
+    for n in range(int(RATE * length)):
+        t = n / RATE
+        amp = volume * envelope(t, length, 0.004, 0.2) * math.exp(-4.5 * t)
+        w = 2 * math.pi * freq * t
+        out.append(amp * (math.sin(w) + 0.3 * math.sin(2 * w) * math.exp(-6 * t)
+                          + 0.12 * math.sin(3 * w) * math.exp(-9 * t)))
+    return out
+
+
+def normalise(samples, peak=0.6):
+    top = max(abs(s) for s in samples) or 1.0
+    return [s * peak / top for s in samples]
+
+
 def write(name, samples):
     path = os.path.join(HERE, name + ".wav")
     with wave.open(path, "wb") as f:
@@ -75,6 +92,14 @@ def main():
                       (tone(200, 0.5, 0.2, glide=-60), 0.2)))
     notes = [523.25, 659.25, 783.99, 1046.5]
     write("win", mix(*[(tone(f, 0.45, 0.3, decay=4), i * 0.13) for i, f in enumerate(notes)]))
+
+    # The music room: five pentatonic notes (C5 D5 E5 G5 A5), the winding of the music box
+    # and the chime of its clock waking.
+    for i, f in enumerate([523.25, 587.33, 659.25, 783.99, 880.0]):
+        write("note%d" % i, normalise(bell(f), 0.55))
+    write("wind", normalise(mix(*[(tone(2400, 0.03, 0.4, decay=80), i * 0.11) for i in range(6)]), 0.5))
+    write("chime", normalise(mix((bell(1046.5, 1.2), 0), (bell(1318.5, 1.2), 0.18),
+                                 (bell(1568.0, 1.2), 0.36)), 0.55))
 
 
 if __name__ == "__main__":
