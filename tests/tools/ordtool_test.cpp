@@ -305,3 +305,14 @@ TEST_F(OrdtoolTest, TypesListsFieldsWithKindsAndDefaultsAndMethods) {
     EXPECT_TRUE(sawClickAction);
     EXPECT_EQ(Run({"types", "--yaml"}).exit, 2);
 }
+
+// The component reference is generated from the registry; a type or field added without
+// regenerating it would leave authors reading a stale page.
+TEST_F(OrdtoolTest, ComponentReferenceIsCurrent) {
+    const ToolRun run = Run({"types", "--markdown"});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    std::ifstream in(std::string(PUZZLEBOX_SOURCE_DIR) + "/docs/components.md", std::ios::binary);
+    const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(page == run.out)
+        << "docs/components.md is out of date: run scripts/update-docs.sh and commit it";
+}

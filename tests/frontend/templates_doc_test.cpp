@@ -1,0 +1,56 @@
+// The complete level of docs/templates.md, saved as an author would save it, lints clean and
+// plays: a tap on the box opens the lid and completes the level.
+#include "game_run.h"
+
+namespace {
+
+using namespace GameRun;
+
+std::vector<std::string> JsonBlocks(const std::string& doc, const std::string& heading) {
+    std::vector<std::string> blocks;
+    std::size_t at = doc.find("\n## " + heading);
+    const std::size_t end = at == std::string::npos ? at : doc.find("\n## ", at + 1);
+    while (at != std::string::npos) {
+        at = doc.find("```json\n", at);
+        if (at == std::string::npos || at > end) break;
+        const std::size_t to = doc.find("```", at + 8);
+        blocks.push_back(doc.substr(at + 8, to - at - 8));
+        at = to + 3;
+    }
+    return blocks;
+}
+
+TEST(TemplatesDoc, TheCompleteLevelLintsCleanAndPlays) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("puzzlebox_doclevel_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path content = dir / "content";
+    fs::copy(Content, content, fs::copy_options::recursive);
+    const auto blocks = JsonBlocks(
+        ReadText(fs::path(PUZZLEBOX_SOURCE_DIR) / "docs" / "templates.md"), "A complete level");
+    ASSERT_EQ(blocks.size(), 2u);
+    std::ofstream(content / "Prefab" / "Level" / "Level_7.json") << blocks[0];
+    std::ofstream(content / "Scripts" / "Level_7.script.json") << blocks[1];
+
+    const Result lint =
+        RunGame({ORDTOOL_PATH, "lint", (content / "Scripts" / "Level_7.script.json").string(),
+                 "--template", (content / "Prefab" / "Level" / "Level_7.json").string()},
+                false);
+    EXPECT_EQ(lint.status, 0) << lint.output;
+
+    std::ofstream(dir / "tap.replay") << "wait 0.3\ntap @Box\nwait 0.3\n";
+    const Result run = RunGame({"--headless", "--content", content.string(), "--data-dir",
+                                (dir / "data").string(), "--log", (dir / "log.txt").string(),
+                                "--level", "Level_7", "--replay", (dir / "tap.replay").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(dir / "log.txt");
+    EXPECT_NE(log.find("[content] Compiled Scripts/Level_7.script.json (no .ord)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Run action [box]"), std::string::npos) << log;
+    EXPECT_NE(log.find("Level_7"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+}  // namespace
