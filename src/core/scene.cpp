@@ -2,6 +2,7 @@
 // objects, variables, elements and puzzlers · drops.
 #include "core/scene.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/action.h"
@@ -207,7 +208,7 @@ void Scene::SetIndex(int i) {
     const auto result = std::to_chars(digits, digits + sizeof digits, i);
     const std::string_view text(digits, static_cast<std::size_t>(result.ptr - digits));
     // Variables are never removed and map nodes never move, so the slot stays valid.
-    if (!indexSlot) indexSlot = &env.try_emplace("i").first->second;
+    if (!indexSlot) indexSlot = &env["i"];
     indexSlot->assign(text);
 }
 
@@ -296,8 +297,7 @@ bool Scene::FillBySearch(std::string_view text, std::string& out) const {
 const std::string* Scene::Lookup(std::string_view key) const {
     // "{{i}}", the repetition index, is the commonest placeholder by far.
     if (indexSlot && key.size() == 1 && key[0] == 'i') return indexSlot;
-    const auto it = env.find(key);
-    return it == env.end() ? nullptr : &it->second;
+    return env.Find(key);
 }
 
 template <class Groups>
@@ -355,6 +355,39 @@ std::vector<std::string> Scene::FilterArgs(const std::vector<std::string>& args)
 
 // --- Objects, variables, elements and puzzlers ----------------------------------------------
 
+std::size_t Scene::Variables::SlotOf(std::string_view key, std::size_t hash) const {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots[i];
+        if (!slot.entry || (slot.hash == hash && slot.entry->key == key)) return i;
+    }
+}
+
+const std::string* Scene::Variables::Find(std::string_view key) const {
+    if (slots.empty()) return nullptr;
+    const Slot& slot = slots[SlotOf(key, StringHash{}(key))];
+    return slot.entry ? &slot.entry->value : nullptr;
+}
+
+std::string& Scene::Variables::operator[](std::string_view key) {
+    const std::size_t hash = StringHash{}(key);
+    if ((entries.size() + 1) * 2 > slots.size()) {
+        // Grown before it is more than half full, so that probes stay short.
+        std::vector<Slot> old(std::max<std::size_t>(16, slots.size() * 2));
+        old.swap(slots);
+        for (const Slot& slot : old) {
+            if (slot.entry) slots[SlotOf(slot.entry->key, slot.hash)] = slot;
+        }
+    }
+    Slot& slot = slots[SlotOf(key, hash)];
+    if (!slot.entry) {
+        Entry& entry = entries.emplace_back();
+        entry.key.assign(key);
+        slot = {hash, &entry};
+    }
+    return slot.entry->value;
+}
+
 Engine::SceneObject* Scene::GetSceneObject(const std::string& node) {
     if (node == "this") return &Owner();
     if (node == "parent") return Owner().Parent();
@@ -379,20 +412,14 @@ Engine::SceneObject* Scene::FindDeepChild(Engine::SceneObject& parent, const std
 }
 
 std::string Scene::GetData(const std::string& key) {
-    const auto it = env.find(key);
-    if (it != env.end()) return it->second;
+    if (const std::string* value = env.Find(key)) return *value;
     LogNotFound("Key[", key, "] not found.");
     return {};
 }
 
 void Scene::SetData(const std::string& key, const std::string& value) {
     if (key.empty()) return;
-    const auto it = env.find(key);
-    if (it != env.end()) {
-        it->second = value;
-    } else {
-        env.emplace(key, value);
-    }
+    env[key] = value;
 }
 
 void Scene::CallPuzzler(const std::string& name, const std::vector<std::string>& args) {

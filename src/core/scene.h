@@ -2,6 +2,7 @@
 // elements and puzzlers. One sits on the root object of every level template.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,6 +89,28 @@ private:
     template <class V>
     using StringMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
 
+    // The script's variables. Every command reads some and many write one, and a large
+    // script has tens of thousands: entries sit in a deque (they never move, so pointers to
+    // values stay valid) and are found through an open-addressing table of their hashes,
+    // one probe into a flat array and one look at the entry.
+    class Variables {
+    public:
+        const std::string* Find(std::string_view key) const;
+        std::string& operator[](std::string_view key);  // added empty when missing
+
+    private:
+        struct Entry {
+            std::string key, value;
+        };
+        struct Slot {
+            std::size_t hash = 0;
+            Entry* entry = nullptr;
+        };
+        std::size_t SlotOf(std::string_view key, std::size_t hash) const;
+        std::deque<Entry> entries;
+        std::vector<Slot> slots;  // a power of two in size, at most half full
+    };
+
     // Fills placeholders of text into out; false (out untouched) when there are none.
     bool FillInto(std::string_view text, std::string& out) const;
     // The general form: every token of text as given replaced in the current text in turn.
@@ -110,7 +133,7 @@ private:
     // FilterArgs into a buffer whose strings keep their storage.
     void FillArgs(const std::vector<std::string>& args, std::vector<std::string>& out) const;
 
-    StringMap<std::string> env;
+    Variables env;
     StringMap<Engine::Ref<Engine::SceneObject>> objects;
     StringMap<Engine::Ref<Element>> elements;
     StringMap<Engine::Ref<Puzzler>> puzzlers;

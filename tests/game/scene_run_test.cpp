@@ -110,6 +110,22 @@ TEST_F(RunTest, GroupNamesWithPlaceholdersKeepTheirPlaceAmongPlainOnes) {
     EXPECT_FALSE(scene->Check("open1"));  // the plain one, negated
 }
 
+TEST_F(RunTest, ThousandsOfVariablesAreKeptWhileTheIndexGoesOn) {
+    // The variables' table grows many times during the run, under the index being written.
+    SceneData data;
+    data.execs = {Group("init", {Cmd("SetData", {"k{{i}}", "v{{i}}"}, 0, 3000),
+                                 Cmd("SetData", {"last", "{{i}}"})})};
+    Begin(data);
+    for (int i = 0; i < 3000; i += 7)
+        EXPECT_EQ(Var("k" + std::to_string(i)), "v" + std::to_string(i)) << i;
+    EXPECT_EQ(Var("k2999"), "v2999");
+    EXPECT_EQ(Var("last"), "0");
+    EXPECT_EQ(Var("k3000"), "");
+    scene->SetData("k5", "changed");
+    EXPECT_EQ(scene->GetData("k5"), "changed");
+    EXPECT_EQ(scene->GetData("k6"), "v6");
+}
+
 TEST_F(RunTest, UnknownActionLogsAndTheGroupGoesOn) {
     SceneData data;
     data.execs = {Group("init", {Cmd("setData", {"a", "1"}), Cmd("SetData", {"b", "2"})})};
