@@ -92,6 +92,16 @@ def main():
                       (tone(200, 0.5, 0.2, glide=-60), 0.2)))
     notes = [523.25, 659.25, 783.99, 1046.5]
     write("win", mix(*[(tone(f, 0.45, 0.3, decay=4), i * 0.13) for i, f in enumerate(notes)]))
+    # The greenhouse: water poured, a plant growing, a flower pot tapped.
+    write("water", mix((noise(0.7, 0.22, 0.55, seed=5), 0), (tone(620, 0.5, 0.06, glide=-180), 0.1)))
+    write("grow", mix(*[(tone(f, 0.3, 0.18, decay=6), i * 0.09) for i, f in enumerate([392, 494, 587, 740])]))
+    write("pop", mix((tone(520, 0.08, 0.45, decay=35, glide=380), 0)))
+    # The workshop: a pipe piece set, steam let through, the whistle.
+    write("clank", mix((tone(240, 0.16, 0.45, decay=22), 0), (tone(610, 0.1, 0.2, decay=30), 0),
+                       (noise(0.05, 0.2, 0.3, seed=6), 0)))
+    write("steam", noise(0.9, 0.2, 0.35, seed=7))
+    write("whistle", mix((tone(1170, 0.9, 0.16, glide=40), 0.05), (tone(1470, 0.85, 0.1, glide=30), 0.1),
+                         (noise(0.9, 0.08, 0.3, seed=8), 0)))
 
     # The music room: five pentatonic notes (C5 D5 E5 G5 A5), the winding of the music box
     # and the chime of its clock waking.

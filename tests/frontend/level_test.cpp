@@ -35,10 +35,11 @@ TEST_F(LevelRun, ReplayPlaysTheFirstLevelToItsEnd) {
         if (line.starts_with("[script] Run action [")) script.push_back(line.substr(21));
         won = won || line == "[audio] Playing Sounds/win";
     }
-    // The door: locked, then a tap with the key in the bar, then the key dragged onto it.
+    // The door: locked, then a tap with the key in the bar, then the key dragged onto it;
+    // then the next level starts.
     const std::vector<std::string> expected = {"init]", "door]", "painting]", "paintingLanded]",
                                                "safe]", "lamp]", "safe]",     "key]",
-                                               "door]", "door]"};
+                                               "door]", "door]", "init]"};
     EXPECT_EQ(script, expected);
     EXPECT_TRUE(won) << "the winning sound plays after the door opens";
 
@@ -62,19 +63,15 @@ TEST_F(LevelRun, ShellReplayGoesFromTheMenuThroughTheFirstLevelAndBack) {
     ASSERT_EQ(run.status, 0) << run.output;
 
     // One line per template loaded, in the order of the walk: the menu, Level_1 by Continue,
-    // the level list after it was solved (there is no Level_2 yet), Level_1 from the list,
-    // and the menu after Back from the list.
+    // Level_2 after it was solved, Level_1 from the list (Back from Level_2 shows it), and
+    // the menu after Back from the list.
     std::vector<std::string> flow;
     for (const std::string& line : Lines(ReadText(dir / "log.txt"))) {
         if (line.starts_with("[shell] ")) flow.push_back(line.substr(8));
     }
     const std::vector<std::string> expected = {
-        "Loaded Prefab/Level/Level_0",
-        "Loaded Prefab/Level/Level_1",
-        "SwitchScene: no level Level_2 (Prefab/Level/Level_2.json: no such template); showing "
-        "the level list instead.",
-        "Loaded Prefab/Level/Level_1",
-        "Loaded Prefab/Level/Level_0",
+        "Loaded Prefab/Level/Level_0", "Loaded Prefab/Level/Level_1", "Loaded Prefab/Level/Level_2",
+        "Loaded Prefab/Level/Level_1", "Loaded Prefab/Level/Level_0",
     };
     EXPECT_EQ(flow, expected);
     // It closed there, well before the 60 s of the time limit.
@@ -137,9 +134,14 @@ TEST_F(LevelRun, WindowedReplayEndsWithTheReplay) {
 TEST_F(LevelRun, ScreenshotsShowTheRoomAsAPlayerSeesIt) {
     // Screenshots from the replay land in the working directory, so run from a scratch one.
     const fs::path replay = dir / "shots.replay";
-    // The shell opens the level in the first frame.
+    // The shell opens the level in the first frame; the last picture is taken while the
+    // banner is up, before the walkthrough goes on to the next level.
+    const std::string walkthrough = ReadText(Content / "Replays" / "Level_1.replay");
+    const std::size_t drag = walkthrough.find("drag @Slot_0 @Door");
+    ASSERT_NE(drag, std::string::npos) << walkthrough;
     std::ofstream(replay) << "wait 0.02\nscreenshot start.png\n"
-                          << ReadText(Content / "Replays" / "Level_1.replay");
+                          << walkthrough.substr(0, walkthrough.find('\n', drag) + 1)
+                          << "wait 1.5\n";
     const fs::path cwd = fs::current_path();
     fs::current_path(dir);
     const Result run = Play({"--level", "Level_1", "--replay", replay.string(), "--screenshot",
