@@ -111,6 +111,11 @@ def main():
     write("chime", normalise(mix((bell(1046.5, 1.2), 0), (bell(1318.5, 1.2), 0.18),
                                  (bell(1568.0, 1.2), 0.36)), 0.55))
 
+    # The attic: an old fan whirring up, and a scrap of paper fluttering down.
+    write("fan", normalise(mix((tone(90, 1.2, 0.4, glide=60), 0),
+                               (noise(1.2, 0.3, 0.85, seed=5), 0)), 0.45))
+    write("flutter", normalise(noise(0.5, 0.3, 0.6, seed=6), 0.4))
+
 
 if __name__ == "__main__":
     main()
