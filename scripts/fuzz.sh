@@ -14,5 +14,7 @@ cmake -S "$root" -B "$root/build-asan" "${asan_options[@]}" >/dev/null
 cmake --build "$root/build-asan" -j "${JOBS:-$(nproc)}" --target "$target"
 found="$root/build-asan/tests/fuzz/found/$target"
 mkdir -p "$found"
+dict=()
+[ -f "$root/tests/fuzz/$target.dict" ] && dict=(-dict="$root/tests/fuzz/$target.dict")
 exec "$root/build-asan/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 "$found" "$root/tests/fuzz/corpus/$target"
+    -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" "$found" "$root/tests/fuzz/corpus/$target"
