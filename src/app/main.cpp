@@ -23,6 +23,7 @@
 #include "frontend/host.h"
 #include "frontend/picture.h"
 #include "frontend/replay.h"
+#include "platform/desktop_ads.h"
 #include "ui/game_ui.h"
 
 namespace {
@@ -150,6 +151,16 @@ int main(int argc, char** argv) {
     std::string error;
     if (!host.Start(config, &error)) return Fail(ExitNoDevice, error);
     world.SetAudioOutput(&host.Audio());
+    // A phone's screen size stands in for the window's in a headless run (--size).
+    if (options.headless && options.sizeGiven) {
+        Engine::Device::SetScreenSize(
+            {static_cast<float>(options.width), static_cast<float>(options.height)});
+    }
+    using AdMode = Platform::DesktopAds::Mode;
+    const AdMode adMode = Platform::DesktopAds::ParseMode(options.ads)
+                              .value_or(options.headless ? AdMode::None : AdMode::Player);
+    Platform::DesktopAds ads(world, adMode);
+    Platform::Ad::SetSdk(&ads);
 
     // The shell starts at the main menu, or with --level in that level.
     const std::string& level = options.level;

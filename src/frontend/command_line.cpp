@@ -92,7 +92,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
         static const char* const valued[] = {"--content",    "--data-dir", "--lang",    "--level",
                                              "--size",       "--log",      "--seconds", "--replay",
-                                             "--screenshot", "--record",   "--accel"};
+                                             "--screenshot", "--record",   "--accel",   "--ads"};
         bool known = false;
         for (const char* name : valued)
             known = known || flag == name;
@@ -149,6 +149,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                             "'");
             }
             o.acceleration = a;
+        } else if (flag == "--ads") {
+            if (value != "none" && value != "grant" && value != "refuse" && value != "error") {
+                return fail("--ads: expected none, grant, refuse or error, not '" + value + "'");
+            }
+            o.ads = value;
         }
     }
     if (o.headless && !o.recordFile.empty()) {
@@ -175,6 +180,9 @@ Starts the game in a window, or runs it offscreen with --headless.
   --seconds S        stop after S seconds of game time (default: when the replay ends)
   --replay FILE      play the input of a replay file (see docs/replay.md)
   --screenshot FILE  write the last frame to FILE (.png)
+  --ads MODE         rewarded videos: none, grant (watched), refuse (skipped) or error,
+                     each after a fixed game time (default: headless none, in a window
+                     the player watches or skips)
   --help             show this text
 
 In a window the mouse is the finger; the arrow keys tilt the device.

@@ -25,6 +25,9 @@ struct Options {
     std::string screenshotFile;
     std::string recordFile;
     std::optional<Engine::Vec3> acceleration;
+    // Rewarded videos: "none", "grant", "refuse" or "error"; empty: the player decides in
+    // a window, and headless there is none.
+    std::string ads;
 };
 
 struct ParseResult {

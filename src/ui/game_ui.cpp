@@ -14,6 +14,7 @@
 #include "loca/loca_text.h"
 #include "media/audio.h"
 #include "media/rate_util.h"
+#include "platform/ad.h"
 #include "player/player.h"
 #include "ui/component_sort.h"
 #include "ui/item_bar.h"
@@ -70,7 +71,23 @@ void GameUI::Start() {
         SetActive(bottomBar, true);
         LoadSceneNow(std::string(levelPrefix) + name);
     }
-    // The rewarded-video gate of the hints comes with the hint service (showAd).
+    if (showAd) {
+        Platform::Ad::Initialize();
+        Engine::Ref<GameUI> self(this);
+        Platform::Ad::OnAdRewardSuccess([self](const std::string& ret) {
+            if (GameUI* ui = self.Get()) ui->OnAdSuccess(ret);
+        });
+        auto failed = [self](const std::string& ret) {
+            if (GameUI* ui = self.Get()) ui->OnAdFailed(ret);
+        };
+        Platform::Ad::OnAdRewardFailed(failed);
+        // A video that cannot be shown says so too, or the player would wait for nothing.
+        Platform::Ad::OnAdShowFailed(failed);
+    }
+}
+
+void GameUI::Update(float deltaTime) {
+    Platform::Ad::Update(deltaTime);
 }
 
 void GameUI::StartGame() {
@@ -240,8 +257,7 @@ void GameUI::UIEvent(const std::string& name, const std::string& param) {
     } else if (name == "Help") {
         ShowHelp();
     } else if (name == "ShowAd") {
-        // The rewarded video comes with the hint service; until then there is none.
-        OnAdFailed("");
+        ShowAd();
     } else if (name == "HideHelp") {
         HideHelp();
     } else if (name == "Complete") {
@@ -339,8 +355,26 @@ void GameUI::HideSetting() {
     }
 }
 
+std::string GameUI::HintPicturePath(int level) {
+    return "Help/Pic/L_" + std::to_string(level);
+}
+
 void GameUI::ShowHelp() {
     SetActive(helpPanel, true);
+    Engine::Image* picture = helpContent.Get();
+    if (picture) {
+        // A level without a picture shows none, quietly: asking the resources for a
+        // missing sprite would log it.
+        const std::string path = HintPicturePath(currentLevel);
+        Engine::Resources& resources = GetWorld().GetResources();
+        picture->sprite =
+            resources.Resolve(path, {".svg", ".png"}) ? resources.LoadSprite(path) : nullptr;
+    }
+    SetActive(helpNoAd, false);
+    const bool locked = showAd && !Player::PuzzleCompleted("Ad_" + std::to_string(currentLevel));
+    if (picture) picture->Owner().SetActive(!locked);
+    SetActive(helpShowBtn, locked);
+    SetActive(helpAnimation, locked);
 }
 
 void GameUI::HideHelp() {
@@ -353,11 +387,31 @@ void GameUI::HideHelp() {
     }
 }
 
+void GameUI::ShowAd() {
+    // Remembered now: the reward may come after the player has moved on.
+    adLevel = currentLevel;
+    if (!Platform::Ad::ShowAd()) {
+        adLevel = 0;
+        OnAdFailed("");
+    }
+}
+
 void GameUI::OnAdSuccess(const std::string&) {
-    SetActive(helpNoAd, false);
+    const int level = std::exchange(adLevel, 0);
+    // Only a video this shell asked for, in a level, unlocks anything.
+    if (level < 1 || level > levelCount) return;
+    Player::CompletePuzzle("Ad_" + std::to_string(level));
+    if (level != currentLevel) return;
+    if (Engine::Image* picture = helpContent.Get()) picture->Owner().SetActive(true);
+    SetActive(helpShowBtn, false);
+    SetActive(helpAnimation, false);
 }
 
 void GameUI::OnAdFailed(const std::string&) {
+    adLevel = 0;
+    if (Engine::Image* picture = helpContent.Get()) picture->Owner().SetActive(false);
+    SetActive(helpShowBtn, false);
+    SetActive(helpAnimation, false);
     SetActive(helpNoAd, true);
 }
 

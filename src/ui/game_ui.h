@@ -53,7 +53,8 @@ public:
     bool showAd = false;
 
     void Awake() override;  // becomes Game::UI()
-    void Start() override;  // sound faces, StartGame (or the start level)
+    void Start() override;  // sound faces, StartGame (or the start level), the video SDK
+    void Update(float deltaTime) override;  // delivers the video SDK's callbacks
 
     // Before the first frame: open this level at once instead of the main menu, the shell
     // around it as a switch would leave it (the app's --level).
@@ -90,20 +91,31 @@ public:
     virtual void ShowHelpEffect();
     virtual void HideHelpEffect();
     void HideSetting();  // the settings panel's "Hide" animation closes it
-    // The hint panel; its picture and video gate come with the hint service.
+    // The hint panel: the level's picture ("Help/Pic/L_" and its number), hidden behind a
+    // rewarded video while showAd is set and the level's "Ad_" key is not in the completed
+    // list.
     void ShowHelp();
     void HideHelp();
+    // The "ShowAd" event: asks for a video for the current level; none to be had shows
+    // the no-video notice at once.
+    void ShowAd();
+    // The SDK's reward granted: unlocks the hint of the level that asked for the video,
+    // whatever level is open now, and shows it if that level's hint is open.
     void OnAdSuccess(const std::string& placement);
+    // No reward (refused, or no video): the no-video notice.
     void OnAdFailed(const std::string& placement);
 
     // For tests and the debugger.
     int CurrentLevel() const { return currentLevel; }
+    int AdLevel() const { return adLevel; }
     Engine::SceneObject* CurrentTemplate() const { return sceneObject.Get(); }
     const std::vector<Engine::Ref<LevelItem>>& LevelButtons() const { return levelButtons; }
 
     // The number between the first "_" and the next one (or the end): "Level_7" gives 7.
     // None when that is not a decimal number.
     static std::optional<int> LevelNumber(std::string_view name);
+    // "Help/Pic/L_7" for 7.
+    static std::string HintPicturePath(int level);
 
     // The inventory bar on itemPanel; null when there is none.
     ItemBar* Bar() const;
@@ -114,6 +126,7 @@ private:
 
     Engine::Ref<Engine::SceneObject> sceneObject;
     int currentLevel = 0;
+    int adLevel = 0;  // the level whose video is playing; 0: none asked for
     std::vector<Engine::Ref<LevelItem>> levelButtons;
     std::string startLevel;
     bool reportedButtons = false;  // a short level list is logged once

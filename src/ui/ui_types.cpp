@@ -48,6 +48,7 @@ void RegisterUiTypes() {
         .Method("HideSetting", &GameUI::HideSetting)
         .Method("ShowHelp", &GameUI::ShowHelp)
         .Method("HideHelp", &GameUI::HideHelp)
+        .Method("ShowAd", &GameUI::ShowAd)
         .Method("ResetItem", &GameUI::ResetItem);
 
     registry.RegisterRecord<Util::IconData>("Util.IconData")
