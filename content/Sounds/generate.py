@@ -110,6 +110,10 @@ def main():
     write("wind", normalise(mix(*[(tone(2400, 0.03, 0.4, decay=80), i * 0.11) for i in range(6)]), 0.5))
     write("chime", normalise(mix((bell(1046.5, 1.2), 0), (bell(1318.5, 1.2), 0.18),
                                  (bell(1568.0, 1.2), 0.36)), 0.55))
+    # The clock room: the tock of a pendulum and the low strike of the tall clock.
+    write("tock", normalise(mix((tone(900, 0.05, 0.4, decay=70), 0), (noise(0.03, 0.2, 0.5, seed=9), 0)), 0.35))
+    write("strike", normalise(mix((bell(196.0, 1.6), 0), (bell(392.0, 1.4, 0.15), 0.01),
+                                  (bell(293.66, 1.4, 0.12), 0.02)), 0.6))
 
     # The attic: an old fan whirring up, and a scrap of paper fluttering down.
     write("fan", normalise(mix((tone(90, 1.2, 0.4, glide=60), 0),
