@@ -30,6 +30,8 @@ TEST(TemplatesDoc, TheCompleteLevelLintsCleanAndPlays) {
     const auto blocks = JsonBlocks(
         ReadText(fs::path(PUZZLEBOX_SOURCE_DIR) / "docs" / "templates.md"), "A complete level");
     ASSERT_EQ(blocks.size(), 2u);
+    // The bundled game has a Level_7 of its own: the author's level replaces it, script and all.
+    fs::remove(content / "Scripts" / "Level_7.ord");
     std::ofstream(content / "Prefab" / "Level" / "Level_7.json") << blocks[0];
     std::ofstream(content / "Scripts" / "Level_7.script.json") << blocks[1];
 
