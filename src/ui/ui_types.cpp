@@ -1,9 +1,11 @@
 #include "ui/ui_types.h"
 
 #include "engine/registry.h"
+#include "ui/device_layout.h"
 #include "ui/game_ui.h"
 #include "ui/item_bar.h"
 #include "ui/level_item.h"
+#include "ui/settings.h"
 #include "ui/ui_button.h"
 
 namespace Puzzle {
@@ -66,6 +68,29 @@ void RegisterUiTypes() {
         .Field("iconName", &LevelItem::iconName)
         .Field("buttonName", &LevelItem::buttonName)
         .Field("solvedName", &LevelItem::solvedName);
+
+    registry.Register<Settings>("Puzzle.UI.Settings")
+        .Field("btnContinue", &Settings::btnContinue)
+        .Field("btnReset", &Settings::btnReset)
+        .Field("btnLanguage", &Settings::btnLanguage)
+        .Field("btnTeam", &Settings::btnTeam)
+        .Field("panelTeam", &Settings::panelTeam)
+        .Field("panelReset", &Settings::panelReset)
+        .Field("panelLanguage", &Settings::panelLanguage)
+        .Field("panelMore", &Settings::panelMore)
+        .Method("HidePanel", &Settings::HidePanel)
+        .Method("ShowTeam", &Settings::ShowTeam)
+        .Method("HideTeam", &Settings::HideTeam)
+        .Method("ShowReset", &Settings::ShowReset)
+        .Method("HideReset", &Settings::HideReset)
+        .Method("ShowMoreGame", &Settings::ShowMoreGame)
+        .Method("HideMoreGame", &Settings::HideMoreGame)
+        .Method("ShowLanguage", &Settings::ShowLanguage)
+        .Method("HideLanguage", &Settings::HideLanguage)
+        .Method("ResetGame", &Settings::ResetGame);
+    registry.Register<::Device::IPhoneXVertical>("Device.IPhoneXVertical");
+    registry.Register<::Device::IPhoneXVerticalBg>("Device.IPhoneXVerticalBg");
+    registry.Register<::Platform::Version>("Platform.Version");
 
     registry.Register<UIButton>("Puzzle.UI.UIButton")
         .Field("eventName", &UIButton::eventName)

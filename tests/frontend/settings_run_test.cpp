@@ -1,0 +1,151 @@
+// The settings panel of the bundled shell played headless: each of the ten languages chosen
+// in turn and kept over a restart, the reset that asks first and keeps the settings, and the
+// sound switch that silences the game and stays off.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game_run.h"
+#include "records/player_data.h"
+#include "records/serializer.h"
+
+namespace {
+
+using namespace GameRun;
+using VantorLib::Order::Serializer;
+
+template <typename T>
+T ReadRecord(const fs::path& file) {
+    const std::string bytes = ReadText(file);
+    return Serializer::DeserializeBinary<T>(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+// Pixels that differ in the settings window, sampled every 4 px.
+int Differing(const Picture& a, const Picture& b) {
+    int n = 0;
+    for (int y = 300; y < 1620; y += 4) {
+        for (int x = 120; x < 960; x += 4) {
+            const Rgb p = a.At(x, y), q = b.At(x, y);
+            n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30;
+        }
+    }
+    return n;
+}
+
+class SettingsRun : public LevelRun {
+protected:
+    int Setting(const std::string& key) {
+        for (const auto& s : ReadRecord<Puzzle::Data::Settings>(dir / "data" / "setting.bin").data)
+            if (s.key == key) return s.value;
+        return -1;
+    }
+    Result Replay(const std::string& lines, std::vector<std::string> extra = {}) {
+        const fs::path file = dir / "run.replay";
+        std::ofstream(file) << lines;
+        extra.insert(extra.begin(), {"--replay", file.string()});
+        return Play(extra);
+    }
+};
+
+TEST_F(SettingsRun, EachLanguageChosenInTurnIsSavedShownAndKeptOverARestart) {
+    const std::pair<const char*, int> languages[] = {{"de", 15}, {"fr", 14}, {"pt", 28}, {"es", 34},
+                                                     {"it", 21}, {"ko", 23}, {"ja", 22}, {"ru", 30},
+                                                     {"zh", 6},  {"en", 10}};
+    std::vector<fs::path> shots;
+    for (const auto& [code, number] : languages) {
+        SCOPED_TRACE(code);
+        const std::string name = code;
+        // A new start each time: the panel opens in the language chosen the time before.
+        const Result run = Replay("wait 0.2\ntap @Settings\nwait 0.5\nscreenshot " + name +
+                                  "_before.png\ntap @Language\nwait 0.5\ntap @Toggle_" + name +
+                                  "\ntap @LanguageOk\nwait 0.5\nscreenshot " + name + ".png\n");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(Setting("language"), number);
+        Picture before(name + "_before.png"), after(name + ".png");
+        ASSERT_TRUE(before.Loaded() && after.Loaded());
+        if (!shots.empty()) {
+            Picture last(shots.back());
+            EXPECT_LT(Differing(before, last), 50) << "the last choice after a restart";
+        }
+        for (const fs::path& other : shots) {
+            EXPECT_GT(Differing(after, Picture(other)), 200) << "the texts differ from " << other;
+        }
+        shots.push_back(name + ".png");
+    }
+    for (const fs::path& shot : shots) {
+        fs::remove(shot);
+        fs::remove(shot.stem().string() + "_before.png");
+    }
+}
+
+TEST_F(SettingsRun, ResetAsksFirstThenClearsProgressAndKeepsTheSettings) {
+    // Progress and settings: Level_1 solved with the key used up, an unlocked hint, sound
+    // off, German.
+    Result run =
+        Play({"--level", "Level_1", "--replay", (Content / "Replays" / "Level_1.replay").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = Replay(
+        "wait 0.2\ntap @Settings\nwait 0.5\ntap @Sound\ntap @Language\nwait 0.5\n"
+        "tap @Toggle_de\ntap @LanguageOk\nwait 0.5\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string settings = ReadText(dir / "data" / "setting.bin");
+    ASSERT_EQ(ReadRecord<Puzzle::Data::PlayerData>(dir / "data" / "save.bin").puzzles,
+              std::vector<std::string>{"Level_1"});
+
+    // Asking is not doing: cancelled, nothing changes.
+    run = Replay(
+        "wait 0.2\ntap @Settings\nwait 0.5\ntap @Reset\nwait 0.5\ntap @ResetCancel\n"
+        "wait 0.5\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ReadRecord<Puzzle::Data::PlayerData>(dir / "data" / "save.bin").puzzles,
+              std::vector<std::string>{"Level_1"});
+
+    // Confirmed: progress gone, back at the menu with the panel closed, settings as they were.
+    run = Replay(
+        "wait 0.2\ntap @Settings\nwait 0.5\ntap @Reset\nwait 0.5\ntap @ResetConfirm\n"
+        "wait 1\ntap @Levels\nwait 1\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto save = ReadRecord<Puzzle::Data::PlayerData>(dir / "data" / "save.bin");
+    EXPECT_TRUE(save.puzzles.empty());
+    EXPECT_TRUE(save.items.empty());
+    EXPECT_EQ(ReadText(dir / "data" / "setting.bin"), settings);
+    // The list opens with level 1 only: level 2's button is shown locked, 3 not at all.
+    run = Replay("wait 0.2\ntap @Levels\nwait 1\ntap @LevelButton_3\n");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("no active object named 'LevelButton_3'"), std::string::npos)
+        << run.output;
+}
+
+TEST_F(SettingsRun, TheSoundSwitchSilencesEverythingAndStaysOffAfterARestart) {
+    const std::string level = ReadText(Content / "Replays" / "Level_1.replay");
+    // Sound off from the menu, then the whole first level: the switch's own click is the
+    // last sound.
+    Result run = Replay(
+        "wait 0.2\ntap @Settings\nwait 0.5\ntap @Sound\ntap @Close\nwait 0.5\n"
+        "tap @Continue\nwait 1.5\n" +
+        level);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Setting("sound"), 0);
+    std::vector<std::string> played;
+    bool won = false;
+    for (const std::string& line : Lines(ReadText(dir / "log.txt"))) {
+        if (line.starts_with("[audio] Playing")) played.push_back(line);
+        won = won || line.find("Run action [door]") != std::string::npos;
+    }
+    EXPECT_TRUE(won);
+    EXPECT_EQ(played, std::vector<std::string>{"[audio] Playing Sounds/click"})
+        << "only the tap on Settings sounds";
+
+    fs::remove(dir / "log.txt");
+    fs::remove(dir / "data" / "save.bin");
+    run =
+        Play({"--level", "Level_1", "--replay", (Content / "Replays" / "Level_1.replay").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ReadText(dir / "log.txt").find("[audio] Playing"), std::string::npos);
+}
+
+}  // namespace

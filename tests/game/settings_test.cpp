@@ -1,0 +1,155 @@
+// The settings panel's language list and its edge cases, the sub-panels at start, a panel
+// without a shell, and the notched-screen adjusters and channel label.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/game.h"
+#include "engine/device.h"
+#include "engine/headless.h"
+#include "engine/log.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+#include "loca/loca_manager.h"
+#include "player/player.h"
+#include "player_fixture.h"
+#include "ui/device_layout.h"
+#include "ui/settings.h"
+
+namespace {
+
+constexpr const char* kPanel = R"({"name": "SettingPanel",
+  "components": [{"type": "Engine.ToggleGroup", "allowSwitchOff": true},
+                 {"type": "Puzzle.UI.Settings", "panelTeam": "Team", "panelReset": "Reset",
+                  "panelLanguage": "Language", "panelMore": "More"}],
+  "children": [
+    {"name": "Team"}, {"name": "Reset"}, {"name": "More"},
+    {"name": "Language", "children": [{"name": "InfoGroup", "children": [{"name": "ScrollView",
+      "children": [{"name": "Viewport", "children": [{"name": "Content", "children": [
+        {"name": "Toggle_de", "components": [{"type": "Engine.Toggle", "group": ""}]},
+        {"name": "Toggle_ja", "components": [{"type": "Engine.Toggle", "group": ""}]},
+        {"name": "Toggle", "components": [{"type": "Engine.Toggle", "group": ""}]}
+      ]}]}]}]}]}
+  ]})";
+
+class SettingsPanel : public PlayerStoreTest {
+protected:
+    void SetUp() override {
+        PlayerStoreTest::SetUp();
+        Puzzle::RegisterGameTypes();
+        Engine::SceneObject* loca = world.InstantiateJson(
+            R"({"name": "Loca", "components": [{"type": "Loca.LocaManager"}]})", world.Root(),
+            "loca");
+        manager = loca->GetComponent<Loca::LocaManager>();
+        panel = world.InstantiateJson(kPanel, world.Root(), "panel");
+        settings = panel->GetComponent<Puzzle::UI::Settings>();
+        driver.StepFrames(1);
+    }
+    void TearDown() override {
+        Puzzle::Game::SetUI(nullptr);
+        PlayerStoreTest::TearDown();
+    }
+    Engine::Toggle& Toggle(const std::string& name) {
+        return *panel->FindChild("Language/InfoGroup/ScrollView/Viewport/Content/" + name)
+                    ->GetComponent<Engine::Toggle>();
+    }
+
+    Engine::LogCapture log;
+    Engine::World world;
+    Engine::HeadlessDriver driver{world};
+    Loca::LocaManager* manager = nullptr;
+    Engine::SceneObject* panel = nullptr;
+    Puzzle::UI::Settings* settings = nullptr;
+};
+
+TEST_F(SettingsPanel, SubPanelsStartClosedAndOpenByName) {
+    for (const char* name : {"Team", "Reset", "More", "Language"})
+        EXPECT_FALSE(panel->FindChild(name)->ActiveSelf()) << name;
+    for (const char* method : {"ShowTeam", "ShowReset", "ShowMoreGame", "ShowLanguage"})
+        EXPECT_TRUE(Engine::CallMethodOnObject(*panel, method)) << method;
+    for (const char* name : {"Team", "Reset", "More", "Language"})
+        EXPECT_TRUE(panel->FindChild(name)->ActiveSelf()) << name;
+    // Without animators the hides close at once.
+    for (const char* method : {"HideTeam", "HideReset", "HideMoreGame"})
+        EXPECT_TRUE(Engine::CallMethodOnObject(*panel, method)) << method;
+    for (const char* name : {"Team", "Reset", "More"})
+        EXPECT_FALSE(panel->FindChild(name)->ActiveSelf()) << name;
+}
+
+TEST_F(SettingsPanel, TheLanguageChangesOnlyForAToggleThatNamesOne) {
+    manager->SetLanguage("de");
+    ASSERT_EQ(manager->GetLanguage(), "de");
+    std::filesystem::remove(SettingPath());
+
+    settings->ShowLanguage();
+    EXPECT_TRUE(Toggle("Toggle_de").isOn);
+    settings->HideLanguage();
+    EXPECT_EQ(manager->GetLanguage(), "de");
+    EXPECT_FALSE(std::filesystem::exists(SettingPath())) << "the same language writes nothing";
+
+    struct Case {
+        const char* on;  // the toggle turned on; "" none
+        const char* language;
+    };
+    const Case cases[] = {{"", "de"}, {"Toggle", "de"}, {"Toggle_ja", "ja"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.on);
+        settings->ShowLanguage();
+        for (const char* name : {"Toggle_de", "Toggle_ja", "Toggle"})
+            Toggle(name).SetIsOn(false);
+        if (*c.on) Toggle(c.on).SetIsOn(true);
+        settings->HideLanguage();
+        EXPECT_EQ(manager->GetLanguage(), c.language);
+        EXPECT_FALSE(panel->FindChild("Language")->ActiveSelf());
+    }
+    Restart();
+    EXPECT_EQ(Puzzle::Player::GetSetting("language"), Engine::DeviceLanguage::Japanese);
+}
+
+TEST_F(SettingsPanel, WithoutAShellResetStillErasesProgressAndKeepsSettings) {
+    Puzzle::Player::CompletePuzzle("Level_1");
+    Puzzle::Player::AddItem("key");
+    Puzzle::Player::SetSetting("sound", 0);
+    EXPECT_TRUE(Engine::CallMethodOnObject(*panel, "HidePanel"));
+    EXPECT_TRUE(Engine::CallMethodOnObject(*panel, "ResetGame"));
+    Restart();
+    EXPECT_FALSE(Puzzle::Player::PuzzleCompleted("Level_1"));
+    EXPECT_FALSE(Puzzle::Player::HasItem("key"));
+    EXPECT_EQ(Puzzle::Player::GetSetting("sound"), 0);
+}
+
+TEST(DeviceLayout, OnlyTheThreeNotchedPortraitScreensMoveTheEdges) {
+    Puzzle::RegisterGameTypes();
+    struct Case {
+        Engine::Vec2 screen;
+        bool moves;
+    };
+    const Case cases[] = {{{1125, 2436}, true},  {{1242, 2688}, true},  {{828, 1792}, true},
+                          {{1124, 2436}, false}, {{2436, 1125}, false}, {{1080, 1920}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y));
+        Engine::Device::SetScreenSize(c.screen);
+        Engine::World world;
+        Engine::SceneObject* root = world.InstantiateJson(R"({"name": "Root", "children": [
+          {"name": "Content", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [7, 0], "offsetMax": [-7, 0]},
+           "components": [{"type": "Device.IPhoneXVertical"}]},
+          {"name": "Back", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [7, 0], "offsetMax": [-7, 0]},
+           "components": [{"type": "Device.IPhoneXVerticalBg"}]},
+          {"name": "Label", "components": [{"type": "Engine.Text", "text": "?"}, {"type": "Platform.Version"}]}]})",
+                                                          world.Root(), "layout");
+        Engine::HeadlessDriver(world).StepFrames(1);
+        const float in = c.moves ? 105 : 0;
+        const Engine::RectTransform& content = root->FindChild("Content")->Rect();
+        const Engine::RectTransform& back = root->FindChild("Back")->Rect();
+        EXPECT_EQ(content.OffsetMin().y, in);
+        EXPECT_EQ(content.OffsetMax().y, -in);
+        EXPECT_EQ(back.OffsetMin().y, -in);
+        EXPECT_EQ(back.OffsetMax().y, in);
+        EXPECT_EQ(content.OffsetMin().x, 7) << "the sides stay";
+        EXPECT_EQ(back.OffsetMax().x, -7);
+        EXPECT_EQ(root->FindChild("Label")->GetComponent<Engine::Text>()->text, "Google Play");
+    }
+    Engine::Device::SetScreenSize(Engine::World::ReferenceSize);
+}
+
+}  // namespace
