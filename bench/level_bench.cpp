@@ -117,7 +117,7 @@ void BM_SwitchToLevel(benchmark::State& state) {
 }
 // Level, sprite scale (%), disk cache warm.
 BENCHMARK(BM_SwitchToLevel)
-    ->ArgsProduct({{0, 1}, {50, 100}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2, 3}, {50, 100}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
