@@ -58,6 +58,28 @@ TEST_F(LevelRun, VaultOpensOnlyOnDialFiveReelFourLeverThree) {
     }
 }
 
+TEST_F(LevelRun, VaultLeverTappedOnItsTrackSnapsToTheNotchTheSafeReads) {
+    // The slider jumps to a tapped point; without a snap the lever would show notch three
+    // while the safe still read notch nought. A tap on the reel only says how to turn it.
+    std::string replay = "wait 0.5\n";
+    for (int i = 0; i < 5; ++i)
+        replay += "tap @Dial\nwait 0.3\n";
+    replay +=
+        "tap 880 775\nwait 0.3\n"
+        "drag 880 775 880 487 0.6\nwait 0.6\n"
+        "tap 668 965\nwait 0.6\n"
+        "tap @Wheel\nwait 1.0\n";
+    Write(dir / "tap.replay", replay);
+    const Result run = RunGame({"--headless", "--content", Content.string(), "--data-dir",
+                                (dir / "data").string(), "--log", (dir / "log.txt").string(),
+                                "--level", "Level_8", "--replay", (dir / "tap.replay").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(dir / "log.txt");
+    EXPECT_TRUE(Has(log, "Run action [reelTap]")) << log;
+    EXPECT_TRUE(Has(log, "Run action [lever3]")) << log;
+    EXPECT_TRUE(Has(log, "Run action [vault0]")) << log;
+}
+
 TEST_F(LevelRun, LighthouseStartsOverAfterAWrongLightOrCourseAndCanStillBeWon) {
     // The bulb, a wrong first light (green after red), the right path, the green glass; then
     // the ship runs past the bell buoy (off course), glides home, and goes in the right way.
