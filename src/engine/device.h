@@ -10,7 +10,7 @@ namespace Engine {
 
 class Device {
 public:
-    // Screen size in pixels of the window's canvas (the reference canvas when headless).
+    // Screen size in pixels: the window's (headless: --size, else the reference canvas).
     static Vec2 ScreenSize();
     static void SetScreenSize(Vec2 size);
 

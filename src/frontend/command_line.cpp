@@ -172,7 +172,7 @@ Starts the game in a window, or runs it offscreen with --headless.
                      headless: a fresh temporary one)
   --lang CODE        device language: zh en de fr pt es it ko ja ru
   --level NAME       start in that level, e.g. Level_1
-  --size WxH         window size in pixels (default 540x960)
+  --size WxH         window (and screen) size in pixels (default 540x960)
   --log FILE         also write the log to FILE
   --accel X,Y,Z      device acceleration in units of g (default 0,-1,0)
   --record FILE      write the player's input to FILE as a replay (windowed runs)

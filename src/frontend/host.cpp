@@ -125,8 +125,9 @@ bool Host::Start(const Config& wanted, std::string* error) {
         Engine::Log::Warning("audio", "No sound: " + why);
     }
     if (!config.headless) {
-        const Letterbox box = WindowLetterbox();
-        Engine::Device::SetScreenSize({box.width, box.height});
+        // The screen as a phone reports it: the window's own size.
+        Engine::Device::SetScreenSize(
+            {static_cast<float>(config.width), static_cast<float>(config.height)});
     } else {
         Engine::Device::SetScreenSize(Engine::World::ReferenceSize);
     }
@@ -169,8 +170,8 @@ bool Host::PumpEvents(Engine::World& world, ReplayRecorder* recorder) {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    const Letterbox now = WindowLetterbox();
-                    Engine::Device::SetScreenSize({now.width, now.height});
+                    Engine::Device::SetScreenSize(
+                        {static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)});
                 }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                     e.window.event == SDL_WINDOWEVENT_EXPOSED ||

@@ -149,3 +149,29 @@ TEST_F(SettingsRun, TheSoundSwitchSilencesEverythingAndStaysOffAfterARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace GameRun;
+
+// The top bar's band on screen (y down): the bar itself on a plain screen, the room below
+// it once a notched phone's screen pulls the bar down.
+TEST_F(LevelRun, OnANotchedPhonesScreenTheBarsMoveInFromTheEdges) {
+    auto shoot = [&](const std::string& size) {
+        const fs::path shot = dir / (size + ".png");
+        const Result run = Play({"--level", "Level_1", "--size", size, "--seconds", "0.5",
+                                 "--screenshot", shot.string()});
+        EXPECT_EQ(run.status, 0) << run.output;
+        return shot;
+    };
+    const Picture plain(shoot("1080x1920")), notched(shoot("1125x2436")),
+        almost(shoot("1124x2436"));
+    ASSERT_TRUE(plain.Loaded() && notched.Loaded() && almost.Loaded());
+    const Rgb bar = plain.At(540, 50), moved = notched.At(540, 50);
+    EXPECT_GT(std::abs(bar.r - moved.r) + std::abs(bar.g - moved.g) + std::abs(bar.b - moved.b),
+              40);
+    ExpectNear(notched.At(540, 155), bar, "the bar, 105 px lower");
+    ExpectNear(almost.At(540, 50), bar, "any other size keeps the layout");
+}
+
+}  // namespace
