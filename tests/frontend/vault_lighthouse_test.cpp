@@ -82,7 +82,8 @@ TEST_F(LevelRun, VaultLeverTappedOnItsTrackSnapsToTheNotchTheSafeReads) {
 
 TEST_F(LevelRun, LighthouseStartsOverAfterAWrongLightOrCourseAndCanStillBeWon) {
     // The bulb, a wrong first light (green after red), the right path, the green glass; then
-    // the ship runs past the bell buoy (off course), glides home, and goes in the right way.
+    // the ship is tapped (it only says to drag it), runs past the bell buoy (off course),
+    // glides home, and goes in the right way.
     std::string replay =
         "wait 0.8\n"
         "tap @Locker\nwait 1.0\ntap @NewBulb\nwait 0.6\n"
@@ -90,7 +91,7 @@ TEST_F(LevelRun, LighthouseStartsOverAfterAWrongLightOrCourseAndCanStillBeWon) {
         "tap @Light_10\nwait 1.6\n";
     for (int cell : {6, 7, 8, 5, 4, 1, 2})
         replay += "tap @Light_" + std::to_string(cell) + "\nwait 0.5\n";
-    replay += "wait 0.3\ntap @Filter_green\nwait 0.8\n";
+    replay += "wait 0.3\ntap @Filter_green\nwait 0.8\ntap @Ship\nwait 0.5\n";
     const auto step = [](int spot) {
         return "drag @Ship " + std::to_string(520 + 118 * spot) + " 1160 0.3\nwait 0.5\n";
     };
@@ -110,6 +111,7 @@ TEST_F(LevelRun, LighthouseStartsOverAfterAWrongLightOrCourseAndCanStillBeWon) {
     const std::string log = ReadText(dir / "log.txt");
     EXPECT_TRUE(Has(log, "Run action [panelWrong]")) << log;
     EXPECT_TRUE(Has(log, "Run action [panelDone]")) << "the panel did not take a new path\n" << log;
+    EXPECT_TRUE(Has(log, "Run action [shipTap]")) << log;
     EXPECT_TRUE(Has(log, "Run action [routeWrong]")) << log;
     EXPECT_TRUE(Has(log, "Run action [routeDone]")) << "the ship did not come home to start over\n"
                                                     << log;
