@@ -13,10 +13,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "core/game.h"
 #include "engine/device.h"
@@ -115,12 +119,25 @@ void BM_SwitchToLevel(benchmark::State& state) {
     state.counters["draw_ms"] = draw / n;
     fs::remove_all(scratch);
 }
-// Level, sprite scale (%), disk cache warm.
-BENCHMARK(BM_SwitchToLevel)
-    ->ArgsProduct({{0, 1, 2, 3}, {50, 100}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+// Every level of the built content: level number, sprite scale (%), disk cache warm.
+int main(int argc, char** argv) {
+    std::vector<std::int64_t> levels;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(Content() / "Prefab" / "Level", ec)) {
+        const std::string name = entry.path().stem().string();
+        if (name.starts_with("Level_") && entry.path().extension() == ".json") {
+            levels.push_back(std::stoll(name.substr(6)));
+        }
+    }
+    std::sort(levels.begin(), levels.end());
+    benchmark::RegisterBenchmark("BM_SwitchToLevel", BM_SwitchToLevel)
+        ->ArgsProduct({levels, {50, 100}, {1, 0}})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,7 +3,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "engine/animator.h"
 #include "engine/log.h"
@@ -40,14 +42,11 @@ SpriteImage& ImageOf(const Engine::Sprite& sprite) {
     return *static_cast<SpriteImage*>(sprite.rendererData.get());
 }
 
-// The pixels of a sprite, decoded now if they are not at hand; null when the file does not
-// load (logged the first time).
-const SDL_Surface* PixelsOf(const Engine::Sprite& sprite, const PictureOptions& options) {
+// Takes a decoded picture (or its failure, logged once) for a sprite.
+void Adopt(const Engine::Sprite& sprite, SurfacePtr picture, Engine::Vec2 natural,
+           const std::string& error) {
     SpriteImage& image = ImageOf(sprite);
-    if (image.surface || image.failed) return image.surface.get();
-    std::string error;
-    Engine::Vec2 natural;
-    image.surface = LoadPicture(sprite.file, options, &natural, &error);
+    image.surface = std::move(picture);
     if (image.surface) {
         // The natural size is the front end's to find out; the handle was made non-const
         // by Resources, which owns it.
@@ -57,6 +56,17 @@ const SDL_Surface* PixelsOf(const Engine::Sprite& sprite, const PictureOptions& 
         Engine::Log::Warning("render", "Cannot load sprite " + sprite.path + " (" +
                                            sprite.file.string() + "): " + error);
     }
+}
+
+// The pixels of a sprite, decoded now if they are not at hand; null when the file does not
+// load (logged the first time).
+const SDL_Surface* PixelsOf(const Engine::Sprite& sprite, const PictureOptions& options) {
+    SpriteImage& image = ImageOf(sprite);
+    if (image.surface || image.failed) return image.surface.get();
+    std::string error;
+    Engine::Vec2 natural;
+    SurfacePtr picture = LoadPicture(sprite.file, options, &natural, &error);
+    Adopt(sprite, std::move(picture), natural, error);
     return image.surface.get();
 }
 
@@ -438,6 +448,61 @@ void Renderer::DrawObject(const Engine::SceneObject& object) {
     if (clip) PopClip();
 }
 
+void Renderer::Preload(const Engine::SceneObject& root) {
+    // The sprites this frame will need for the first time, found as DrawObject finds them.
+    std::vector<const Engine::Sprite*> wanted;
+    auto visit = [&](const Engine::SceneObject& object, auto& self) -> void {
+        if (!object.ActiveSelf()) return;
+        for (const auto& component : object.Components()) {
+            if (!component->IsEnabled()) continue;
+            const Engine::Sprite* sprite = nullptr;
+            if (auto* image = dynamic_cast<const Engine::Image*>(component.get())) {
+                sprite = image->sprite;
+            } else if (auto* system =
+                           dynamic_cast<const Engine::ParticleSystem*>(component.get())) {
+                if (!system->Particles().empty()) sprite = system->sprite;
+            }
+            if (!sprite || (sprite->rendererData && sprites.count(&ImageOf(*sprite)))) continue;
+            const SpriteImage& image = ImageOf(*sprite);
+            if (image.surface || image.failed) continue;
+            if (std::find(wanted.begin(), wanted.end(), sprite) == wanted.end())
+                wanted.push_back(sprite);
+        }
+        for (std::size_t i = 0; i < object.ChildCount(); ++i)
+            self(object.Child(i), self);
+    };
+    visit(root, visit);
+    // A level's first frame decodes all of its sprites: side by side, a few at a time.
+    if (wanted.size() < 2) return;
+    struct Decoded {
+        SurfacePtr picture;
+        Engine::Vec2 natural;
+        std::string error;
+    };
+    std::vector<Decoded> decoded(wanted.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < wanted.size(); i = next++) {
+            decoded[i].picture =
+                LoadPicture(wanted[i]->file, pictures, &decoded[i].natural, &decoded[i].error);
+        }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>(wanted.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < std::min<std::size_t>(helpers, 3); ++t) {
+        threads.emplace_back([&work] {
+            work();
+            SDL_TLSCleanup();  // SDL's per-thread state (its error text) is not freed otherwise
+        });
+    }
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        Adopt(*wanted[i], std::move(decoded[i].picture), decoded[i].natural, decoded[i].error);
+}
+
 void Renderer::Gather(Engine::World& world) {
     ++frame;
     ops.clear();
@@ -450,6 +515,7 @@ void Renderer::Gather(Engine::World& world) {
         viewports.insert(viewport ? viewport : &view->Owner());
     }
     clips.clear();
+    Preload(world.Root());
     DrawObject(world.Root());
     clips.clear();
 

@@ -84,6 +84,7 @@ private:
     };
 
     void Gather(Engine::World& world);
+    void Preload(const Engine::SceneObject& root);  // decodes new sprites in parallel
     void Play();
     void PlayQuad(const Op& op);
 

@@ -206,6 +206,32 @@ TEST_F(RenderTest, TextInEveryLanguageDraws) {
     EXPECT_TRUE(fonts.MissingGlyphs().empty());
 }
 
+TEST_F(RenderTest, ALevelsSpritesDecodeTogetherAndABadOneIsReportedOnce) {
+    // The first frame decodes every new sprite side by side; each lands on its own image.
+    std::ofstream(root / "Sprites/bad.svg") << "not a picture";
+    std::ofstream(root / "Sprites/worse.svg") << "nor this";
+    const char* names[] = {"Sprites/red", "Sprites/bad", "Sprites/white", "Sprites/worse"};
+    for (int i = 0; i < 8; ++i) {
+        Box(world->Root(), "Box" + std::to_string(i), {100.0f + 120 * i, 300}, {100, 100},
+            {1, 1, 1, 1}, names[i % 4]);
+    }
+    Engine::LogCapture log;
+    Draw();
+    Draw();
+    ExpectColor(AtWorld(100, 300), 255, 0, 0, "red");
+    ExpectColor(AtWorld(220, 300), 0, 0, 0, "a sprite that does not load draws nothing");
+    ExpectColor(AtWorld(340, 300), 255, 255, 255, "white");
+    ExpectColor(AtWorld(580, 300), 255, 0, 0, "red again, from the same sprite");
+    int bad = 0, worse = 0;
+    for (const std::string& line : log.Lines()) {
+        bad += line.starts_with("Cannot load sprite Sprites/bad ");
+        worse += line.starts_with("Cannot load sprite Sprites/worse ");
+    }
+    EXPECT_EQ(bad, 1);
+    EXPECT_EQ(worse, 1);
+    EXPECT_EQ(world->GetResources().LoadSprite("Sprites/red")->size.x, 8);
+}
+
 TEST_F(RenderTest, AGlyphNoFontHasIsReportedOnce) {
     Engine::LogCapture log;
     // U+0378 is unassigned, so no face has it; a stray byte is malformed UTF-8.
