@@ -1,6 +1,9 @@
 // Hints: the panel's states with and without the video gate, the per-level unlock, the
 // reward that arrives late, a service that cannot or was never set up, and the desktop
 // stand-in's modes.
+#include <filesystem>
+
+#include "engine/headless.h"
 #include "platform/ad.h"
 #include "platform/desktop_ads.h"
 #include "player/player.h"
@@ -248,6 +251,44 @@ TEST(DesktopAds, EachModeAnswersAfterItsFixedTime) {
         ads.Deliver();
         EXPECT_EQ(said, c.said);
         EXPECT_FALSE(ads.Playing());
+    }
+}
+
+// In a window the player decides: the bundled video's button appears after 3 s, skips
+// before the end and closes with the reward after it.
+TEST(DesktopAds, ThePlayerSkipsOrWatchesTheBundledVideo) {
+    Puzzle::RegisterGameTypes();
+    for (const bool watch : {false, true}) {
+        SCOPED_TRACE(watch ? "watched" : "skipped");
+        Engine::LogCapture log;
+        Engine::World world(std::filesystem::path(PUZZLEBOX_BINARY_DIR) / "content");
+        Engine::HeadlessDriver driver(world);
+        Platform::DesktopAds ads(world, Platform::DesktopAds::Mode::Player);
+        std::vector<std::string> said;
+        ads.callbacks.rewardSuccess = [&](const std::string&) { said.push_back("granted"); };
+        ads.callbacks.rewardFailed = [&](const std::string&) { said.push_back("refused"); };
+        ads.Init("app");
+        ads.Show("P");
+        Engine::SceneObject* video = world.Root().FindChild("AdVideo");
+        ASSERT_NE(video, nullptr) << ::testing::PrintToString(log.Lines());
+        auto tick = [&](float seconds) {
+            for (float t = 0; t < seconds; t += Engine::HeadlessDriver::FixedStep) {
+                driver.StepFrames(1);
+                ads.Tick(Engine::HeadlessDriver::FixedStep);
+            }
+        };
+        tick(2.5f);
+        EXPECT_FALSE(video->FindChild("Close")->ActiveSelf()) << "no way out yet";
+        tick(watch ? 3.0f : 1.0f);
+        Engine::SceneObject* close = video->FindChild("Close");
+        ASSERT_TRUE(close->ActiveSelf());
+        EXPECT_EQ(close->FindChild("Done")->ActiveSelf(), watch);
+        EXPECT_EQ(close->FindChild("Skip")->ActiveSelf(), !watch);
+        driver.Tap(Engine::HeadlessDriver::CenterOf(*close));
+        ads.Deliver();
+        EXPECT_EQ(said, std::vector<std::string>{watch ? "granted" : "refused"});
+        driver.StepFrames(1);
+        EXPECT_EQ(world.Root().FindChild("AdVideo"), nullptr) << "the video is gone";
     }
 }
 
