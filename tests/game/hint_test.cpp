@@ -192,6 +192,28 @@ TEST_F(Hints, AMissingPictureOrPanelPartIsSkippedQuietly) {
         EXPECT_EQ(line.find("Help/Pic"), std::string::npos) << line;
 }
 
+TEST_F(Hints, TheBulbGlowsAfterAMinuteUntilTheNextLevelIsLoaded) {
+    Boot(HintShell(true));
+    Enter(3);
+    driver.Advance(58);
+    EXPECT_FALSE(Active("HelpEffect"));
+    driver.Advance(3);
+    EXPECT_TRUE(Active("HelpEffect"));
+    ui->UIEvent("Help", "");
+    ui->UIEvent("HideHelp", "");
+    driver.StepFrames(1);
+    EXPECT_TRUE(Active("HelpEffect")) << "the hint itself does not end it";
+    ui->SwitchScene("Level_6");
+    driver.Advance(0.3f);
+    EXPECT_TRUE(Active("HelpEffect")) << "still on behind the overlay";
+    driver.Advance(0.5f);
+    EXPECT_FALSE(Active("HelpEffect"));
+    driver.Advance(59);
+    EXPECT_FALSE(Active("HelpEffect"));
+    driver.Advance(2);
+    EXPECT_TRUE(Active("HelpEffect")) << "each visit has its own minute";
+}
+
 TEST(DesktopAds, EachModeAnswersAfterItsFixedTime) {
     using Mode = Platform::DesktopAds::Mode;
     struct Case {
