@@ -60,12 +60,14 @@ TEST_F(LevelRun, VaultOpensOnlyOnDialFiveReelFourLeverThree) {
 
 TEST_F(LevelRun, VaultLeverTappedOnItsTrackSnapsToTheNotchTheSafeReads) {
     // The slider jumps to a tapped point; without a snap the lever would show notch three
-    // while the safe still read notch nought. A tap on the reel only says how to turn it.
+    // while the safe still read notch nought. A tap on the reel only says how to turn it, and
+    // a drag on the door face below its window (where the strip runs on, hidden) is no turn.
     std::string replay = "wait 0.5\n";
     for (int i = 0; i < 5; ++i)
         replay += "tap @Dial\nwait 0.3\n";
     replay +=
         "tap 880 775\nwait 0.3\n"
+        "drag 880 1000 880 700 0.6\nwait 0.8\n"
         "drag 880 775 880 487 0.6\nwait 0.6\n"
         "tap 668 965\nwait 0.6\n"
         "tap @Wheel\nwait 1.0\n";
