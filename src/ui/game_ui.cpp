@@ -388,11 +388,12 @@ void GameUI::HideHelp() {
 }
 
 void GameUI::ShowAd() {
-    // Remembered now: the reward may come after the player has moved on.
-    adLevel = currentLevel;
+    // Remembered now: the reward may come after the player has moved on. A request that
+    // finds no video leaves one still playing its own.
+    const int pending = std::exchange(adLevel, currentLevel);
     if (!Platform::Ad::ShowAd()) {
-        adLevel = 0;
-        OnAdFailed("");
+        adLevel = pending;
+        ShowNoVideo();
     }
 }
 
@@ -409,6 +410,10 @@ void GameUI::OnAdSuccess(const std::string&) {
 
 void GameUI::OnAdFailed(const std::string&) {
     adLevel = 0;
+    ShowNoVideo();
+}
+
+void GameUI::ShowNoVideo() {
     if (Engine::Image* picture = helpContent.Get()) picture->Owner().SetActive(false);
     SetActive(helpShowBtn, false);
     SetActive(helpAnimation, false);

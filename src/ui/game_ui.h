@@ -122,6 +122,7 @@ public:
 
 private:
     void ToggleSound();
+    void ShowNoVideo();  // the hint panel's no-video state
     void ShowSoundFaces(bool on);
 
     Engine::Ref<Engine::SceneObject> sceneObject;

@@ -129,7 +129,9 @@ TEST_F(Hints, ALateRewardUnlocksOnlyTheLevelThatAsked) {
     Enter(7);
     ui->UIEvent("Help", "");
     ui->UIEvent("ShowAd", "");
-    Enter(3);  // the player moved on before the reward came
+    sdk.available = false;
+    ui->UIEvent("ShowAd", "");  // a second tap while it plays finds none
+    Enter(3);                   // the player moved on before the reward came
     ui->UIEvent("Help", "");
     sdk.Post(&Platform::AdSdk::Callbacks::rewardSuccess, "");
     driver.StepFrames(1);
