@@ -21,48 +21,70 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kChannel = "content";
 
-// Compiled bytes of a level script's JSON form, or none after logging why.
+using Compiler = std::optional<std::vector<std::uint8_t>> (*)(const std::string&,
+                                                              const std::vector<std::uint8_t>&,
+                                                              std::vector<std::string>&);
+
+// Compiled bytes of a level script's JSON form, or none with the reasons in errors.
 std::optional<std::vector<std::uint8_t>> CompileScript(const std::string& file,
-                                                       const std::vector<std::uint8_t>& bytes) {
+                                                       const std::vector<std::uint8_t>& bytes,
+                                                       std::vector<std::string>& out) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::string why;
     const std::optional<OrdTool::Json> json = Engine::JsonText::Parse<OrdTool::Json>(text, &why);
     if (!json) {
-        Engine::Log::Error(kChannel, Engine::LocatedParseError(file, why));
+        out.push_back(Engine::LocatedParseError(file, why));
         return std::nullopt;
     }
     std::vector<OrdTool::JsonError> errors;
     const auto document = OrdTool::FromJson(*json, errors);
     for (const OrdTool::JsonError& e : errors)
-        Engine::Log::Error(kChannel, file + ": " + e.ToString());
+        out.push_back(file + ": " + e.ToString());
     if (!document) return std::nullopt;
     if (document->Type() != OrdTool::RecordType::Scene) {
-        Engine::Log::Error(kChannel, file + ": not a level script (scene_data)");
+        out.push_back(file + ": not a level script (scene_data)");
         return std::nullopt;
     }
     return OrdTool::ToBytes(*document);
 }
 
 std::optional<std::vector<std::uint8_t>> CompileTable(const std::string& file,
-                                                      const std::vector<std::uint8_t>& bytes) {
+                                                      const std::vector<std::uint8_t>& bytes,
+                                                      std::vector<std::string>& out) {
     std::vector<OrdTool::CsvError> errors;
     const auto table = OrdTool::LocaFromCsv(bytes, {}, errors);
     for (const OrdTool::CsvError& e : errors)
-        Engine::Log::Error(kChannel, file + ": " + e.ToString());
+        out.push_back(file + ": " + e.ToString());
     if (!table) return std::nullopt;
     return VantorLib::Order::Serializer::WriteFile(*table, "");
 }
 
 }  // namespace
 
+std::optional<std::vector<std::uint8_t>> CompileSource(const fs::path& contentRoot,
+                                                       const std::string& relative,
+                                                       std::vector<std::string>& errors) {
+    Compiler compile = nullptr;
+    if (relative.ends_with(".script.json")) compile = &CompileScript;
+    if (relative.ends_with(".csv")) compile = &CompileTable;
+    if (!compile) {
+        errors.push_back(relative + ": not a script or text table source");
+        return std::nullopt;
+    }
+    std::string why;
+    const auto bytes = Platform::File::ReadAll((contentRoot / relative).string(), &why);
+    if (!bytes) {
+        errors.push_back(relative + ": " + why);
+        return std::nullopt;
+    }
+    return compile(relative, *bytes, errors);
+}
+
 void CompileStaleSources(const fs::path& contentRoot, Engine::Resources& resources) {
     struct Kind {
         std::string_view folder, suffix;
-        std::optional<std::vector<std::uint8_t>> (*compile)(const std::string&,
-                                                            const std::vector<std::uint8_t>&);
     };
-    static const Kind kinds[] = {{"Scripts", ".script.json", &CompileScript},
-                                 {"Loca", ".csv", &CompileTable}};
+    static const Kind kinds[] = {{"Scripts", ".script.json"}, {"Loca", ".csv"}};
     std::error_code ec;
     for (const Kind& kind : kinds) {
         for (auto it = fs::recursive_directory_iterator(contentRoot / kind.folder, ec);
@@ -80,13 +102,10 @@ void CompileStaleSources(const fs::path& contentRoot, Engine::Resources& resourc
             } else {
                 continue;
             }
-            std::string why;
-            const auto bytes = Platform::File::ReadAll(source.string(), &why);
-            if (!bytes) {
-                Engine::Log::Error(kChannel, relative + ": " + why);
-                continue;
-            }
-            const auto compiled = kind.compile(relative, *bytes);
+            std::vector<std::string> errors;
+            const auto compiled = CompileSource(contentRoot, relative, errors);
+            for (const std::string& e : errors)
+                Engine::Log::Error(kChannel, e);
             if (!compiled) {
                 Engine::Log::Warning(kChannel, relative + " does not compile; " +
                                                    (fs::exists(ord, ec) ? "the older .ord is used."

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/content_sources.h"
+#include "app/level_watch.h"
 #include "core/game.h"
 #include "engine/device.h"
 #include "engine/log.h"
@@ -171,6 +172,8 @@ int main(int argc, char** argv) {
     auto* ui = shell ? shell->GetComponent<Puzzle::UI::GameUI>() : nullptr;
     if (!ui) return Fail(ExitUsage, std::string("cannot instantiate the shell ") + ShellPath);
     if (!level.empty()) ui->SetStartLevel(level);
+    std::optional<App::LevelWatch> watch;
+    if (options.watch) watch.emplace(world, content);
     Engine::Log::Info("app", "Started " + (level.empty() ? std::string("the main menu") : level) +
                                  (options.headless ? " headless." : "."));
     // Back (the phone's key, Escape) on the main menu closes the app.
@@ -231,6 +234,7 @@ int main(int argc, char** argv) {
         // and a walk of the tree a frame; frames are paced to the display when presenting
         // waits for it, else by sleeping out the frame time.
         auto present = [&](float dt) {
+            if (watch) watch->Poll();
             world.Step(dt);
             host.Refresh(world);
         };

@@ -162,6 +162,21 @@ const AudioClip* Resources::LoadAudioClip(std::string_view path) {
     return clips.emplace(key, std::move(clip)).first->second.get();
 }
 
+std::vector<const Sprite*> Resources::LoadedSprites() const {
+    std::vector<const Sprite*> out;
+    for (const auto& [path, sprite] : sprites)
+        if (sprite) out.push_back(sprite.get());
+    return out;
+}
+
+bool Resources::ReloadSprite(std::string_view path) {
+    const auto it = sprites.find(std::string(path));
+    if (it == sprites.end() || !it->second) return false;
+    it->second->size = PngSize(it->second->file);
+    it->second->rendererData.reset();
+    return true;
+}
+
 const DataAsset* Resources::LoadData(std::string_view path) {
     const std::string key(path);
     if (auto it = data.find(key); it != data.end()) return it->second.get();

@@ -76,6 +76,11 @@ public:
     const DataAsset& AddText(std::string path, std::string_view text) {
         return AddData(std::move(path), std::vector<std::uint8_t>(text.begin(), text.end()));
     }
+    // Every sprite loaded so far (misses left out), for a watcher of their files.
+    std::vector<const Sprite*> LoadedSprites() const;
+    // The sprite's file changed: its size is read again and the front end's picture is
+    // dropped, so the next frame decodes the new one. False when it was never loaded.
+    bool ReloadSprite(std::string_view path);
     // A data asset already loaded or added, without touching the disk; null otherwise.
     const DataAsset* CachedData(std::string_view path) const;
 

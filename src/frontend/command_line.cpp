@@ -90,6 +90,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
             continue;
         }
+        if (flag == "--watch") {
+            if (inlineValue) return fail(flag + " takes no value");
+            o.watch = true;
+            continue;
+        }
         static const char* const valued[] = {"--content",    "--data-dir", "--lang",    "--level",
                                              "--size",       "--log",      "--seconds", "--replay",
                                              "--screenshot", "--record",   "--accel",   "--ads"};
@@ -159,6 +164,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (o.headless && !o.recordFile.empty()) {
         return fail("--record records a player's input and needs a windowed run");
     }
+    if (o.headless && o.watch) return fail("--watch reloads a level in a window; not headless");
     return result;
 }
 
@@ -176,6 +182,7 @@ Starts the game in a window, or runs it offscreen with --headless.
   --log FILE         also write the log to FILE
   --accel X,Y,Z      device acceleration in units of g (default 0,-1,0)
   --record FILE      write the player's input to FILE as a replay (windowed runs)
+  --watch            reload the current level when its files change on disk (windowed)
   --headless         run offscreen at a fixed step of 1/60 s, without display or sound
   --seconds S        stop after S seconds of game time (default: when the replay ends)
   --replay FILE      play the input of a replay file (see docs/replay.md)

@@ -20,6 +20,7 @@ struct Options {
     bool sizeGiven = false;
     std::string logFile;
     bool headless = false;
+    bool watch = false;            // reload the current level when its files change
     std::optional<float> seconds;  // game time to run for
     std::string replayFile;
     std::string screenshotFile;

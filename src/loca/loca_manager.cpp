@@ -143,6 +143,11 @@ void LocaManager::RemoveOnChange(const Engine::Object& owner) {
     std::erase_if(onChange, [&](const Subscription& s) { return s.owner == &owner; });
 }
 
+void LocaManager::ReloadTable() {
+    LoadTable();
+    NotifyChange();
+}
+
 void LocaManager::NotifyChange() {
     // Owners that went without unsubscribing are dropped first.
     std::erase_if(onChange, [](const Subscription& s) { return !s.alive; });

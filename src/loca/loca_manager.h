@@ -47,6 +47,8 @@ public:
     // current code, or a code the game does not speak, changes nothing.
     void SetLanguage(const std::string& lang);
     std::string GetLanguage() const;
+    // Reads the table again (its asset's bytes changed) and notifies OnChange.
+    void ReloadTable();
 
     // OnChange: callbacks in the order they were added, each tied to its owner. Adding for
     // an owner that is already registered moves it to the end, so none is called twice.

@@ -66,6 +66,8 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrong) {
          "--accel: expected X,Y,Z in units of g, e.g. 0,-1,0, not '1,2,3,4'"},
         {{"--headless", "--record", "r.replay"},
          "--record records a player's input and needs a windowed run"},
+        {{"--watch", "--headless"}, "--watch reloads a level in a window; not headless"},
+        {{"--watch=1"}, "--watch takes no value"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args.front();
