@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/content_sources.h"
+#include "app/inspector_paint.h"
 #include "app/level_watch.h"
 #include "core/game.h"
 #include "engine/device.h"
@@ -26,6 +27,7 @@
 #include "frontend/replay.h"
 #include "platform/desktop_ads.h"
 #include "ui/game_ui.h"
+#include "ui/inspector.h"
 
 namespace {
 
@@ -174,6 +176,33 @@ int main(int argc, char** argv) {
     if (!level.empty()) ui->SetStartLevel(level);
     std::optional<App::LevelWatch> watch;
     if (options.watch) watch.emplace(world, content);
+
+    // The author's keys: F1 shows the inspector, F3 pauses and resumes, F2 steps one frame
+    // while paused.
+    Puzzle::UI::LogTail logTail;
+    Engine::Log::SetSink([&](Engine::LogLevel, std::string_view channel, std::string_view text) {
+        logTail.Add("[" + std::string(channel) + "] " + std::string(text));
+    });
+    App::InspectorPaint inspectorPaint(host.Fonts());
+    bool inspecting = false, paused = false, stepOnce = false;
+    auto authorKey = [&](const std::string& key) {
+        if (key == "F1") {
+            inspecting = !inspecting;
+            if (inspecting) {
+                host.SetOverlay([&](SDL_Renderer* sdl) {
+                    inspectorPaint.Paint(sdl, Puzzle::UI::BuildInspector(world, logTail));
+                });
+            } else {
+                host.SetOverlay({});
+            }
+        } else if (key == "F3") {
+            paused = !paused;
+            Engine::Log::Info("app",
+                              paused ? "Paused (F2 steps a frame, F3 resumes)." : "Resumed.");
+        } else if (key == "F2" && paused) {
+            stepOnce = true;
+        }
+    };
     Engine::Log::Info("app", "Started " + (level.empty() ? std::string("the main menu") : level) +
                                  (options.headless ? " headless." : "."));
     // Back (the phone's key, Escape) on the main menu closes the app.
@@ -201,6 +230,9 @@ int main(int argc, char** argv) {
         };
         bool closed = false;
         hooks.back = [&] { return !(closed = backClosesApp()); };
+        hooks.key = [&](const std::string& key) {
+            if (key == "F1") authorKey(key);  // no pausing a run at a fixed step
+        };
         if (replay) {
             Frontend::ReplayPlayer player(world, hooks, FixedStep);
             if (!player.Play(*replay, &error)) status = Fail(ExitUsage, error);
@@ -235,7 +267,13 @@ int main(int argc, char** argv) {
         // waits for it, else by sleeping out the frame time.
         auto present = [&](float dt) {
             if (watch) watch->Poll();
-            world.Step(dt);
+            for (const SDL_Keycode key : host.TakeAuthorKeys())
+                authorKey(key == SDLK_F1 ? "F1" : key == SDLK_F2 ? "F2" : "F3");
+            if (!paused) {
+                world.Step(dt);
+            } else if (std::exchange(stepOnce, false)) {
+                world.Step(FixedStep);
+            }
             host.Refresh(world);
         };
         auto sleepOut = [&](Uint64 frameStart) {
@@ -259,6 +297,7 @@ int main(int argc, char** argv) {
                 return host.Screenshot(file, why);
             };
             hooks.back = [&] { return open = open && !backClosesApp(); };
+            hooks.key = authorKey;
             Frontend::ReplayPlayer player(world, hooks, FixedStep);
             if (!player.Play(*replay, &error)) status = Fail(ExitUsage, error);
             last = SDL_GetPerformanceCounter();
@@ -293,5 +332,7 @@ int main(int argc, char** argv) {
         Engine::Log::Info("app", line);
     }
     world.SetAudioOutput(nullptr);
+    host.SetOverlay({});
+    Engine::Log::SetSink({});
     return status;
 }

@@ -57,6 +57,14 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> Scene::VariableList() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    env.ForEach(
+        [&](const std::string& key, const std::string& value) { out.emplace_back(key, value); });
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // --- Lifecycle ------------------------------------------------------------------------------
 
 void Scene::Awake() {

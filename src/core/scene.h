@@ -69,6 +69,9 @@ public:
     Engine::SceneObject* ClickedObject() const { return clickedObject.Get(); }
     void SetClickedObject(Engine::SceneObject* object) { clickedObject = object; }
 
+    // Every scene variable set so far, by key, for the inspector.
+    std::vector<std::pair<std::string, std::string>> VariableList() const;
+
     // None when the asset is not a record file.
     const Data::SceneData* Config() const { return config ? &*config : nullptr; }
 
@@ -97,6 +100,11 @@ private:
     public:
         const std::string* Find(std::string_view key) const;
         std::string& operator[](std::string_view key);  // added empty when missing
+        template <class F>
+        void ForEach(F&& f) const {
+            for (const Entry& e : entries)
+                f(e.key, e.value);
+        }
 
     private:
         struct Entry {

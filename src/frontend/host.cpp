@@ -263,6 +263,10 @@ bool Host::PumpEvents(Engine::World& world, ReplayRecorder* recorder) {
                     backKey = true;
                     if (recorder) recorder->Back(time);
                 }
+                if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+                    (pressed == SDLK_F1 || pressed == SDLK_F2 || pressed == SDLK_F3)) {
+                    authorKeys.push_back(pressed);
+                }
                 if (accelerometer || e.key.repeat) break;
                 const int on = e.type == SDL_KEYDOWN ? 1 : 0;
                 const SDL_Keycode key = e.key.keysym.sym;
@@ -297,9 +301,15 @@ bool Host::PumpEvents(Engine::World& world, ReplayRecorder* recorder) {
     return running;
 }
 
+void Host::SetOverlay(std::function<void(SDL_Renderer*)> paint) {
+    overlay = std::move(paint);
+    if (renderer) renderer->Invalidate();
+}
+
 void Host::Draw(Engine::World& world) {
     if (!window) {
         renderer->Draw(world);
+        if (overlay) overlay(sdl);
         return;
     }
     // The window is drawn at its own size; a picture at the canvas's size (a screenshot) is
@@ -311,6 +321,7 @@ void Host::Draw(Engine::World& world) {
     }
     SDL_SetRenderTarget(sdl, canvas);
     renderer->Draw(world);
+    if (overlay) overlay(sdl);
     SDL_SetRenderTarget(sdl, nullptr);
     // What the renderer drew last is on the texture, not in the window.
     renderer->Invalidate();
@@ -335,7 +346,13 @@ bool Host::Refresh(Engine::World& world) {
         FitToWindow();
         renderer->Invalidate();
     }
-    if (!renderer->DrawIfChanged(world)) return false;
+    if (overlay) {
+        renderer->Draw(world);
+        overlay(sdl);
+        renderer->Invalidate();  // the next frame without it draws the world alone
+    } else if (!renderer->DrawIfChanged(world)) {
+        return false;
+    }
     SDL_RenderPresent(sdl);
     windowStale = false;
     if (!shownOnce) {

@@ -7,11 +7,13 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/audio.h"
 #include "engine/math.h"
@@ -59,6 +61,11 @@ public:
     bool PumpEvents(Engine::World& world, ReplayRecorder* recorder);
     // Whether Escape or the phone's Back key was pressed since the last call.
     bool TakeBackKey() { return std::exchange(backKey, false); }
+    // The author's keys (F1, F2, F3) pressed since the last call, in order.
+    std::vector<SDL_Keycode> TakeAuthorKeys() { return std::exchange(authorKeys, {}); }
+    // Drawn over the world on the canvas's coordinates each frame while set (an
+    // inspector); a window then draws every frame. An empty function removes it.
+    void SetOverlay(std::function<void(SDL_Renderer*)> paint);
 
     // A frame of the loop: draws the world when the picture changed (or the window lost
     // it), letterboxed at the window's own size, and shows it. True when it drew. A window
@@ -97,6 +104,8 @@ private:
     bool windowStale = true;  // the window lost its picture or changed size: draw it anew
     bool shownOnce = false;
     bool backKey = false;
+    std::vector<SDL_Keycode> authorKeys;
+    std::function<void(SDL_Renderer*)> overlay;
 };
 
 }  // namespace Frontend

@@ -168,6 +168,13 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string_view label,
         } else if (verb == "back") {
             command.kind = ReplayCommand::Kind::Back;
             if (tokens.size() != 1) return fail(usage + "nothing after it");
+        } else if (verb == "key") {
+            command.kind = ReplayCommand::Kind::Key;
+            if (tokens.size() != 2 ||
+                (tokens[1] != "F1" && tokens[1] != "F2" && tokens[1] != "F3")) {
+                return fail(usage + "F1, F2 or F3");
+            }
+            command.file = std::string(tokens[1]);
         } else if (verb == "screenshot") {
             command.kind = ReplayCommand::Kind::Screenshot;
             if (tokens.size() != 2) return fail(usage + "one file name");
@@ -279,6 +286,9 @@ bool ReplayPlayer::Play(const Replay& replay, std::string* error) {
                     break;
                 }
                 Frames(1);
+                break;
+            case Kind::Key:
+                if (hooks.key) hooks.key(command.file);
                 break;
             case Kind::Screenshot: {
                 std::string why;

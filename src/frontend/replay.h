@@ -32,13 +32,13 @@ struct ReplayPoint {
 inline constexpr int kMaxReplaySeconds = 3600;
 
 struct ReplayCommand {
-    enum class Kind { Wait, Tap, Drag, Down, Move, Up, Accel, Screenshot, Back };
+    enum class Kind { Wait, Tap, Drag, Down, Move, Up, Accel, Screenshot, Back, Key };
     Kind kind = Kind::Wait;
     int line = 0;
     std::vector<ReplayPoint> points;
     float seconds = 0;  // wait; drag duration
     Engine::Vec3 acceleration;
-    std::string file;  // screenshot
+    std::string file;  // screenshot; the key's name for Key
 };
 
 struct Replay {
@@ -66,6 +66,8 @@ public:
         std::function<bool(const std::string& file, std::string* error)> screenshot;
         // The phone's Back key; false when it closes the game, which ends the replay.
         std::function<bool()> back;
+        // An author's key ("F1", "F2", "F3"); ignored when not set.
+        std::function<void(const std::string& key)> key;
     };
 
     ReplayPlayer(Engine::World& world, Hooks hooks, float step);

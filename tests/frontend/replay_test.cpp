@@ -78,6 +78,8 @@ TEST(ReplayParse, ErrorsNameTheLine) {
         {std::string(500, 'v'),
          "r:1: unknown command '" + std::string(120, 'v') + "... (500 bytes)'"},
         {"screenshot", "r:1: 'screenshot' expects one file name"},
+        {"key", "r:1: 'key' expects F1, F2 or F3"},
+        {"key F4", "r:1: 'key' expects F1, F2 or F3"},
         {"screenshot /etc/out.png",
          "r:1: screenshot file must be a relative path ending in .png, without '..'"},
         {"screenshot ../out.png",
