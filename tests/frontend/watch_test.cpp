@@ -47,9 +47,13 @@ TEST_F(Watch, AnEditedScriptReloadsTheLevelAndABrokenEditKeepsItRunning) {
 
     Result run;
     std::thread game([&] {
-        run = RunGame({"--watch", "--content", content.string(), "--data-dir",
-                       (dir / "data").string(), "--log", (dir / "log.txt").string(), "--level",
-                       "Level_1", "--seconds", "6", "--screenshot", (dir / "end.png").string()});
+        // The offscreen driver's GL keeps what it allocated until the process ends, which a
+        // leak check would count against the game.
+        run = RunGame({"env", "ASAN_OPTIONS=detect_leaks=0", Binary.string(), "--watch",
+                       "--content", content.string(), "--data-dir", (dir / "data").string(),
+                       "--log", (dir / "log.txt").string(), "--level", "Level_1", "--seconds", "6",
+                       "--screenshot", (dir / "end.png").string()},
+                      false);
     });
     const bool started = WaitForLog("[watch] Watching the files of Prefab/Level/Level_1.");
     if (started) {
