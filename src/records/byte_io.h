@@ -96,6 +96,8 @@ public:
 
     std::size_t Position() const { return pos; }
     std::size_t Remaining() const { return data.size() - pos; }
+    // The bytes not read yet, without moving on.
+    std::span<const std::uint8_t> Rest() const { return data.subspan(pos); }
 
     // By default a string or child record cut short is kept as far as it was read (a dump
     // shows what is there). A reader that must not take a cut prefix for a whole value (a

@@ -29,6 +29,7 @@
 #include "records/byte_io.h"
 #include "records/marshaller.h"
 #include "records/serializer.h"
+#include "records/utf8.h"
 
 namespace VantorLib::Order::Fields {
 
@@ -183,6 +184,30 @@ inline bool ReadPayload(ByteReader& r, std::vector<std::string>& v) {
     if (!r.ReadUInt16(c)) return false;
     // Each string takes at least two bytes, so a count past the data reserves no more.
     v.reserve(v.size() + std::min<std::size_t>(c, r.Remaining() / 2));
+    // The common case, a few short ASCII strings all there: their bytes and counts are one
+    // ASCII range (a count below 128 is two ASCII bytes), checked at once.
+    const std::span<const std::uint8_t> rest = r.Rest();
+    std::size_t end = 0;
+    bool whole = true;
+    for (std::uint16_t i = 0; i < c && whole; ++i) {
+        if (rest.size() - end < 2) {
+            whole = false;
+            break;
+        }
+        const std::size_t n = rest[end] | (std::size_t{rest[end + 1]} << 8);
+        end += 2;
+        whole = rest.size() - end >= n;
+        end += n;
+    }
+    if (whole && Utf8::IsAscii(rest.first(end))) {
+        for (std::size_t at = 0; at < end;) {
+            const std::size_t n = rest[at] | (std::size_t{rest[at + 1]} << 8);
+            v.emplace_back(reinterpret_cast<const char*>(rest.data() + at + 2), n);
+            at += 2 + n;
+        }
+        r.ReadBytes(end);
+        return true;
+    }
     for (std::uint16_t i = 0; i < c; ++i) {
         if (!Serializer::ReadString(r, v)) return false;
     }

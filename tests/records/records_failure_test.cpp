@@ -218,6 +218,15 @@ TEST(RecordFailures, AStrayByteIsFoundAtEveryPlaceOfEveryLength) {
                 << length << " bytes, stray at " << at;
         }
     }
+    // Lists whose counts are not ASCII bytes (128 and more), or that the data cuts short.
+    D::Condition condition;
+    condition.args = {std::string(200, 'b'), "c", std::string(300, 'd')};
+    const auto bytes = Serializer::SerializeBinary(condition);
+    EXPECT_EQ(Serializer::DeserializeBinary<D::Condition>(bytes).args, condition.args);
+    const std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 10);
+    const auto partial = Serializer::DeserializeBinary<D::Condition>(cut);
+    ASSERT_EQ(partial.args.size(), 3u);
+    EXPECT_EQ(partial.args[2], std::string(291, 'd'));
 }
 
 // Mangled level scripts: whatever is read must be a record that serializes consistently.
