@@ -253,6 +253,10 @@ struct FontLibrary::Line {
     int width = 0;
 };
 
+bool FontLibrary::Covers(char32_t codePoint, const std::string& primary) {
+    return FaceIndexFor(codePoint, Chain(primary), 40) >= 0;
+}
+
 TextImage FontLibrary::Render(const TextRequest& request) {
     TextImage image;
     const int size = std::clamp(request.size, 1, 512);

@@ -55,6 +55,9 @@ public:
 
     TextImage Render(const TextRequest& request);
 
+    // Whether the primary face ("" for the default) or one of the fallbacks has the code
+    // point: the fonts the game ships, not any face that happens to be installed.
+    bool Covers(char32_t codePoint, const std::string& primary);
     // Which face file draws a code point for a primary face ("" for the default).
     std::string FaceFileFor(char32_t codePoint, const std::string& primary);
 

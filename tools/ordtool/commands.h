@@ -18,6 +18,7 @@ int RunDump(const Args& args);
 int RunBuild(const Args& args);
 int RunTypes(const Args& args);
 int RunLoca(const Args& args);
+int RunLocaCheck(const Args& args);  // "loca check CONTENT_DIR"
 
 // "ordtool: " + message, on stderr.
 void PrintError(const std::string& message);

@@ -11,6 +11,8 @@
 namespace OrdTool {
 
 int RunLoca(const Args& args) {
+    if (!args.empty() && args[0] == "check")
+        return RunLocaCheck(Args(args.begin() + 1, args.end()));
     std::optional<std::string> input, output;
     std::string define;
     LocaCsvOptions options;
@@ -63,5 +65,12 @@ int RunLoca(const Args& args) {
     }
     return kExitOk;
 }
+
+#ifdef ORDTOOL_NO_FRONTEND
+int RunLocaCheck(const Args&) {
+    PrintError("loca check: this ordtool was built without the front end, which measures texts");
+    return kExitUsage;
+}
+#endif
 
 }  // namespace OrdTool

@@ -22,7 +22,9 @@ const Subcommand kSubcommands[] = {
      "ordtool build FILE.json -o OUT [--define TEXT] [--allow-unknown]"},
     {"lint", OrdTool::RunLint, "ordtool lint SCRIPT [--template TEMPLATE]"},
     {"types", OrdTool::RunTypes, "ordtool types [--json | --markdown]"},
-    {"loca", OrdTool::RunLoca, "ordtool loca TABLE.csv -o OUT [--define TEXT] [--complete]"},
+    {"loca", OrdTool::RunLoca,
+     "ordtool loca TABLE.csv -o OUT [--define TEXT] [--complete]\n"
+     "  ordtool loca check CONTENT_DIR"},
 };
 
 void PrintUsage(std::FILE* to) {
