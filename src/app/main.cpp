@@ -25,6 +25,7 @@
 #include "frontend/host.h"
 #include "frontend/picture.h"
 #include "frontend/replay.h"
+#include "loca/loca_manager.h"
 #include "platform/desktop_ads.h"
 #include "ui/game_ui.h"
 #include "ui/inspector.h"
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
     }
     Engine::Device::SetPersistentDataPath(fs::absolute(data, ec).string());
     if (options.language) Engine::Device::SetLanguage(*options.language);
+    Loca::LocaManager::SetPseudo(options.pseudoLanguage);
     const Engine::Vec3 resting = options.acceleration.value_or(Engine::Vec3{0, -1, 0});
     Engine::Device::SetAcceleration(resting);
 

@@ -118,11 +118,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.contentDir = value;
         } else if (flag == "--data-dir") {
             o.dataDir = value;
+        } else if (flag == "--lang" && value == "pseudo") {
+            o.pseudoLanguage = true;
         } else if (flag == "--lang") {
             o.language = LanguageForCode(value);
             if (!o.language) {
                 return fail("--lang: unknown language '" + value +
-                            "' (one of zh en de fr pt es it ko ja ru)");
+                            "' (one of zh en de fr pt es it ko ja ru, or pseudo)");
             }
         } else if (flag == "--level") {
             o.level = value;
@@ -176,7 +178,8 @@ Starts the game in a window, or runs it offscreen with --headless.
   --content DIR      content root (default: the bundled content)
   --data-dir DIR     directory for save files (default: the per-user data directory;
                      headless: a fresh temporary one)
-  --lang CODE        device language: zh en de fr pt es it ko ja ru
+  --lang CODE        device language: zh en de fr pt es it ko ja ru; pseudo shows
+                     every text accented and 40 % longer (not saved)
   --level NAME       start in that level, e.g. Level_1
   --size WxH         window (and screen) size in pixels (default 540x960)
   --log FILE         also write the log to FILE

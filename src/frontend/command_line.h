@@ -13,6 +13,7 @@ struct Options {
     std::string contentDir;       // empty: the bundled content
     std::string dataDir;          // empty: the per-user data directory
     std::optional<int> language;  // platform language number from --lang
+    bool pseudoLanguage = false;  // --lang pseudo
     std::string level;            // empty: the game's first level
     bool help = false;
     int width = 540;  // window size in pixels

@@ -104,9 +104,53 @@ void LocaManager::LoadTable() {
     }
 }
 
+std::string PseudoText(std::string_view text) {
+    // a..z, then A..Z; letters without an accented form in the default face stay.
+    static const char* const lower[26] = {"á", "ƀ", "ç", "ď", "é", "ƒ", "ğ", "ĥ", "í",
+                                          "ĵ", "ķ", "ł", "ɱ", "ñ", "ö", "þ", "ǫ", "ř",
+                                          "š", "ť", "ü", "ṽ", "ŵ", "ẋ", "ý", "ž"};
+    static const char* const upper[26] = {"Å", "Ɓ", "Ç", "Ď", "É", "Ƒ", "Ğ", "Ĥ", "Î",
+                                          "Ĵ", "Ķ", "Ł", "M", "Ñ", "Ø", "Þ", "Q", "Ř",
+                                          "Š", "Ť", "Û", "V", "Ŵ", "X", "Ý", "Ž"};
+    std::string out = "[";
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (text.substr(i, 2) == "{{") {
+            const std::size_t close = text.find("}}", i);
+            if (close != std::string_view::npos) {
+                out.append(text.substr(i, close + 2 - i));
+                characters += 2;  // a number, most likely
+                i = close + 2;
+                continue;
+            }
+        }
+        if (text.substr(i, 2) == "\\n") {
+            out += "\\n";
+            i += 2;
+            continue;
+        }
+        if (c >= 'a' && c <= 'z') {
+            out += lower[c - 'a'];
+        } else if (c >= 'A' && c <= 'Z') {
+            out += upper[c - 'A'];
+        } else {
+            out += static_cast<char>(c);
+        }
+        if ((c & 0xC0) != 0x80) ++characters;  // count code points, not bytes
+        ++i;
+    }
+    // The brackets count towards the 40 %.
+    const std::size_t longer = (characters * 4 + 9) / 10;
+    if (longer > 2) out += " " + std::string(longer - 3, '~');
+    out += "]";
+    return out;
+}
+
 std::string LocaManager::GetLoca(const std::string& id) const {
     const auto entry = loca.find(id);
     if (entry == loca.end()) return {};
+    if (pseudo) return entry->second.en.empty() ? std::string() : PseudoText(entry->second.en);
     const std::string* text = TextFor(entry->second, GetLanguage());
     return text ? *text : std::string();
 }
@@ -117,6 +161,7 @@ const Engine::Sprite* LocaManager::GetImage(const std::string& basePath) {
 }
 
 std::string LocaManager::GetLanguage() const {
+    if (pseudo) return "en";
     const auto code = locaMap.find(current);
     return code == locaMap.end() ? std::string("en") : code->second;
 }

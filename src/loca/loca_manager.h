@@ -47,6 +47,11 @@ public:
     // current code, or a code the game does not speak, changes nothing.
     void SetLanguage(const std::string& lang);
     std::string GetLanguage() const;
+    // The pseudo-language of authors (--lang pseudo): every text is the English one
+    // accented and 40 % longer, so that clipping shows in a window; the language then reads
+    // as English. Process-wide and never saved.
+    static void SetPseudo(bool on) { pseudo = on; }
+    static bool Pseudo() { return pseudo; }
     // Reads the table again (its asset's bytes changed) and notifies OnChange.
     void ReloadTable();
 
@@ -74,7 +79,12 @@ private:
 
     std::vector<Subscription> onChange;
     unsigned long long nextSerial = 1;
+    static inline bool pseudo = false;
 };
+
+// A text in the pseudo-language: ASCII letters accented, placeholders ({{0}}) and "\n" kept,
+// in brackets and padded to 40 % more characters than the text.
+std::string PseudoText(std::string_view text);
 
 // The text field of an entry for a language code; null for a code outside the ten.
 const std::string* TextFor(const Language& entry, std::string_view code);

@@ -8,6 +8,14 @@ namespace {
 
 using Frontend::ParseCommandLine;
 
+TEST(CommandLine, ThePseudoLanguageIsNoDeviceLanguage) {
+    const auto result = ParseCommandLine({"--lang", "pseudo", "--watch"});
+    ASSERT_EQ(result.error, "");
+    EXPECT_TRUE(result.options.pseudoLanguage);
+    EXPECT_FALSE(result.options.language);
+    EXPECT_TRUE(result.options.watch);
+}
+
 TEST(CommandLine, ReadsEveryFlag) {
     const auto result = ParseCommandLine(
         {"--content", "c",        "--data-dir=d", "--lang", "ja",         "--level",   "Level_3",
@@ -53,7 +61,8 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrong) {
         {{"--level"}, "--level needs a value"},
         {{"--level="}, "--level needs a value"},
         {{"--help=yes"}, "--help takes no value"},
-        {{"--lang", "xx"}, "--lang: unknown language 'xx' (one of zh en de fr pt es it ko ja ru)"},
+        {{"--lang", "xx"},
+         "--lang: unknown language 'xx' (one of zh en de fr pt es it ko ja ru, or pseudo)"},
         {{"--size", "540"}, "--size: expected WIDTHxHEIGHT in pixels, e.g. 540x960, not '540'"},
         {{"--size", "0x960"}, "--size: expected WIDTHxHEIGHT in pixels, e.g. 540x960, not '0x960'"},
         {{"--size", "-5x9"}, "--size: expected WIDTHxHEIGHT in pixels, e.g. 540x960, not '-5x9'"},

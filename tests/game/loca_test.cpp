@@ -401,3 +401,30 @@ TEST_F(LocaTest, ANotificationCallsWhoWasRegisteredWhenItBeganAndSkipsWhoLeft) {
 }
 
 }  // namespace
+
+TEST(PseudoText, AccentsLettersKeepsPlaceholdersAndBreaksAndIsFortyPercentLonger) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"The door is locked.", "[Ťĥé ďööř íš łöçķéď. ~~~~~]"},  // 19 characters, 8 more
+        {"Level {{0}}", "[Łéṽéł {{0}} ~]"},  // the placeholder counts as two digits
+        {"One\\nTwo", "[Øñé\\nŤŵö ]"},
+        {"Да", "[Да]"},  // only ASCII letters are accented
+        {"", "[]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Loca::PseudoText(c.in), c.out) << c.in;
+}
+
+TEST_F(LocaTest, ThePseudoLanguageShowsEnglishAccentedAndIsNeverSaved) {
+    Engine::Device::SetLanguage(Engine::DeviceLanguage::German);
+    Loca::LocaManager::SetPseudo(true);
+    AddManager();
+    Engine::SceneObject& panel = AddWidgets();
+    driver.StepFrames(1);
+    Loca::LocaManager::SetPseudo(false);
+    EXPECT_EQ(Shown(panel, "Title"), "[Ťĥé Šťüďý ~]");
+    EXPECT_EQ(Puzzle::Game::Loca()->GetLanguage(), "de") << "off again";
+    EXPECT_EQ(SavedLanguage(), std::nullopt);
+}
