@@ -108,6 +108,7 @@ void LevelWatch::Check() {
     if (current != level.Get()) {
         level = current;
         levelPath = current->Name();
+        ShowErrors({});  // they were another level's
         Snapshot();
         Engine::Log::Info(kChannel, "Watching the files of " + levelPath + ".");
         return;

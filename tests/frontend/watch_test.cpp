@@ -65,6 +65,13 @@ TEST_F(Watch, AnEditedScriptReloadsTheLevelAndABrokenEditKeepsItRunning) {
     const bool reloaded = started && WaitForLog("[watch] Reloaded Prefab/Level/Level_1.");
     if (reloaded) Edit(script, original.substr(0, at) + "{ broken");
     const bool refused = reloaded && WaitForLog("is not reloaded; it runs as it was.");
+    // A template that no longer parses is refused the same way, with its place.
+    const fs::path level = content / "Prefab" / "Level" / "Level_1.json";
+    if (refused) {
+        Edit(script, original);
+        Edit(level, ReadText(level) + "}");
+    }
+    const bool templateRefused = refused && WaitForLog("[watch] Prefab/Level/Level_1.json:");
     game.join();
 
     const std::string log = ReadText(dir / "log.txt");
@@ -75,6 +82,7 @@ TEST_F(Watch, AnEditedScriptReloadsTheLevelAndABrokenEditKeepsItRunning) {
     ASSERT_TRUE(refused) << log;
     EXPECT_NE(log.find("[watch] Scripts/Level_1.script.json:"), std::string::npos)
         << "the error names the file and its place: " << log;
+    EXPECT_TRUE(templateRefused) << log;
     EXPECT_EQ(run.status, 0) << run.output;
 
     // The errors are drawn over the level in red near the top of the canvas.
