@@ -30,28 +30,26 @@ TEST(TemplatesDoc, TheCompleteLevelLintsCleanAndPlays) {
     const auto blocks = JsonBlocks(
         ReadText(fs::path(PUZZLEBOX_SOURCE_DIR) / "docs" / "templates.md"), "A complete level");
     ASSERT_EQ(blocks.size(), 2u);
-    // The bundled game has a Level_7 of its own: the author's level replaces it, script and all.
-    fs::remove(content / "Scripts" / "Level_7.ord");
-    std::ofstream(content / "Prefab" / "Level" / "Level_7.json") << blocks[0];
-    std::ofstream(content / "Scripts" / "Level_7.script.json") << blocks[1];
+    std::ofstream(content / "Prefab" / "Level" / "Level_21.json") << blocks[0];
+    std::ofstream(content / "Scripts" / "Level_21.script.json") << blocks[1];
 
     const Result lint =
-        RunGame({ORDTOOL_PATH, "lint", (content / "Scripts" / "Level_7.script.json").string(),
-                 "--template", (content / "Prefab" / "Level" / "Level_7.json").string()},
+        RunGame({ORDTOOL_PATH, "lint", (content / "Scripts" / "Level_21.script.json").string(),
+                 "--template", (content / "Prefab" / "Level" / "Level_21.json").string()},
                 false);
     EXPECT_EQ(lint.status, 0) << lint.output;
 
     std::ofstream(dir / "tap.replay") << "wait 0.3\ntap @Box\nwait 0.3\n";
     const Result run = RunGame({"--headless", "--content", content.string(), "--data-dir",
                                 (dir / "data").string(), "--log", (dir / "log.txt").string(),
-                                "--level", "Level_7", "--replay", (dir / "tap.replay").string()});
+                                "--level", "Level_21", "--replay", (dir / "tap.replay").string()});
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string log = ReadText(dir / "log.txt");
-    EXPECT_NE(log.find("[content] Compiled Scripts/Level_7.script.json (no .ord)"),
+    EXPECT_NE(log.find("[content] Compiled Scripts/Level_21.script.json (no .ord)"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Run action [box]"), std::string::npos) << log;
-    EXPECT_NE(log.find("Level_7"), std::string::npos);
+    EXPECT_NE(log.find("Level_21"), std::string::npos);
     fs::remove_all(dir);
 }
 
