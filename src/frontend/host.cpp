@@ -19,7 +19,10 @@ namespace {
 
 constexpr int CanvasWidth = static_cast<int>(Engine::World::ReferenceSize.x);
 constexpr int CanvasHeight = static_cast<int>(Engine::World::ReferenceSize.y);
-constexpr float TiltPerKey = 0.5f;  // g added by each arrow key held
+// A held arrow key turns the device all the way to that side: 2 g added, the result kept
+// within the 1 g that gravity can give an axis. A half-tilt per key could never reach
+// what the tilt-driven puzzles ask for (the tilt clock counts only past 0.3 g upward).
+constexpr float TiltPerKey = 2.0f;
 
 // Taken before main runs, for the line that says how long the first frame took.
 const Uint64 processStart = SDL_GetPerformanceCounter();
@@ -148,8 +151,12 @@ Letterbox Host::WindowLetterbox() const {
 
 void Host::UpdateTilt(ReplayRecorder* recorder, float time) {
     const Engine::Vec3 base = config.restingAcceleration;
-    const Engine::Vec3 a{base.x + TiltPerKey * static_cast<float>(tiltX),
-                         base.y + TiltPerKey * static_cast<float>(tiltY), base.z};
+    const auto axis = [](float rest, int keys) {
+        return std::clamp(rest + TiltPerKey * static_cast<float>(keys), -1.0f, 1.0f);
+    };
+    // Held keys move the axes they name; an axis at rest keeps --accel's value as given.
+    const Engine::Vec3 a{tiltX ? axis(base.x, tiltX) : base.x, tiltY ? axis(base.y, tiltY) : base.y,
+                         base.z};
     Engine::Device::SetAcceleration(a);
     if (recorder) recorder->Accel(a, time);
 }

@@ -120,29 +120,34 @@ TEST_F(HostTest, MouseAndFingersBecomePointerEvents) {
     EXPECT_EQ(probe->pointer, 1);
 }
 
+// A held key turns the device all the way to its side (gravity is 1 g on any axis at most),
+// so that the tilt puzzles can be played with the keys; releasing it rests the device.
 TEST_F(HostTest, ArrowKeysTiltTheDeviceAndAreRecorded) {
     const fs::path file =
         fs::temp_directory_path() / ("puzzlebox_host_" + std::to_string(::getpid()) + ".replay");
     Frontend::ReplayRecorder recorder;
     ASSERT_TRUE(recorder.Open(file.string(), ""));
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.keysym.sym = SDLK_LEFT;
-    SDL_PushEvent(&key);
-    ASSERT_TRUE(host.PumpEvents(world, &recorder));
-    EXPECT_EQ(Engine::Device::Acceleration(), (Engine::Vec3{-0.5f, -1, 0}));
-    key.type = SDL_KEYUP;
-    SDL_PushEvent(&key);
-    ASSERT_TRUE(host.PumpEvents(world, &recorder));
-    EXPECT_EQ(Engine::Device::Acceleration(), (Engine::Vec3{0, -1, 0}));
+    const auto press = [&](SDL_Keycode sym, bool down) {
+        SDL_Event key{};
+        key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        key.key.keysym.sym = sym;
+        SDL_PushEvent(&key);
+        EXPECT_TRUE(host.PumpEvents(world, &recorder));
+        return Engine::Device::Acceleration();
+    };
+    EXPECT_EQ(press(SDLK_LEFT, true), (Engine::Vec3{-1, -1, 0}));
+    EXPECT_EQ(press(SDLK_UP, true), (Engine::Vec3{-1, 1, 0})) << "turned over, top down";
+    EXPECT_EQ(press(SDLK_LEFT, false), (Engine::Vec3{0, 1, 0}));
+    EXPECT_EQ(press(SDLK_UP, false), (Engine::Vec3{0, -1, 0}));
     recorder.Close();
     std::string error;
     const auto replay = Frontend::LoadReplay(file.string(), &error);
     fs::remove(file);
     ASSERT_TRUE(replay) << error;
-    ASSERT_EQ(replay->commands.size(), 2u);
-    EXPECT_EQ(replay->commands[0].acceleration, (Engine::Vec3{-0.5f, -1, 0}));
-    EXPECT_EQ(replay->commands[1].acceleration, (Engine::Vec3{0, -1, 0}));
+    ASSERT_EQ(replay->commands.size(), 4u);
+    EXPECT_EQ(replay->commands[0].acceleration, (Engine::Vec3{-1, -1, 0}));
+    EXPECT_EQ(replay->commands[1].acceleration, (Engine::Vec3{-1, 1, 0}));
+    EXPECT_EQ(replay->commands[3].acceleration, (Engine::Vec3{0, -1, 0}));
 }
 
 TEST_F(HostTest, EscapeAndThePhonesBackKeyAreOneBackPressEachAndAreRecorded) {
