@@ -16,25 +16,34 @@ TEST(GameReplay, PlaysAllTwentyLevelsInOrderAndEndsOnTheLevelList) {
         fs::temp_directory_path() / ("puzzlebox_game_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const Result run = RunGame({"--headless", "--content", Content.string(), "--data-dir",
-                                (dir / "data").string(), "--log", (dir / "log.txt").string(),
-                                "--replay", (Content / "Replays" / "Game.replay").string()});
+    // After the game: Back to the main menu, and Continue there with every level solved
+    // shows the level list and opens no level.
+    std::ofstream(dir / "game.replay") << ReadText(Content / "Replays" / "Game.replay")
+                                       << "\nback\nwait 1.4\ntap @Continue\nwait 1.4\n";
+    const Result run =
+        RunGame({"--headless", "--content", Content.string(), "--data-dir", (dir / "data").string(),
+                 "--log", (dir / "log.txt").string(), "--replay", (dir / "game.replay").string(),
+                 "--screenshot", (dir / "end.png").string()});
     ASSERT_EQ(run.status, 0) << run.output;
 
     std::vector<std::string> loaded;
-    bool listAtEnd = false;
+    bool listAfterLast = false;
     for (const std::string& line : Lines(ReadText(dir / "log.txt"))) {
-        if (line.starts_with("[shell] Loaded Prefab/Level/")) {
-            loaded.push_back(line.substr(28));
-            listAtEnd = false;
-        }
-        if (line.find("showing the level list") != std::string::npos) listAtEnd = true;
+        if (line.starts_with("[shell] Loaded Prefab/Level/")) loaded.push_back(line.substr(28));
+        if (!loaded.empty() && loaded.back() == "Level_20" &&
+            line.find("showing the level list") != std::string::npos)
+            listAfterLast = true;
     }
     std::vector<std::string> expected;
     for (int n = 0; n <= 20; ++n)
         expected.push_back("Level_" + std::to_string(n));
+    expected.push_back("Level_0");  // Back to the menu; Continue there opens no level
     EXPECT_EQ(loaded, expected) << "the menu, then every level once, in order";
-    EXPECT_TRUE(listAtEnd) << "the last level leads to the level list";
+    EXPECT_TRUE(listAfterLast) << "the last level leads to the level list";
+    const Picture end(dir / "end.png");
+    ASSERT_TRUE(end.Loaded());
+    const Rgb tile = end.At(130, 500);  // level 1's tile on the level list, beside its digit
+    EXPECT_GT(tile.r + tile.g + tile.b, 500) << "not the level list after Continue";
 
     const std::string bytes = ReadText(dir / "data" / "save.bin");
     const auto save = VantorLib::Order::Serializer::DeserializeBinary<Puzzle::Data::PlayerData>(
