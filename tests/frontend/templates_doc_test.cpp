@@ -1,24 +1,11 @@
 // The complete level of docs/templates.md, saved as an author would save it, lints clean and
 // plays: a tap on the box opens the lid and completes the level.
+#include "doc_snippets.h"
 #include "game_run.h"
 
 namespace {
 
 using namespace GameRun;
-
-std::vector<std::string> JsonBlocks(const std::string& doc, const std::string& heading) {
-    std::vector<std::string> blocks;
-    std::size_t at = doc.find("\n## " + heading);
-    const std::size_t end = at == std::string::npos ? at : doc.find("\n## ", at + 1);
-    while (at != std::string::npos) {
-        at = doc.find("```json\n", at);
-        if (at == std::string::npos || at > end) break;
-        const std::size_t to = doc.find("```", at + 8);
-        blocks.push_back(doc.substr(at + 8, to - at - 8));
-        at = to + 3;
-    }
-    return blocks;
-}
 
 TEST(TemplatesDoc, TheCompleteLevelLintsCleanAndPlays) {
     const fs::path dir =
@@ -27,8 +14,8 @@ TEST(TemplatesDoc, TheCompleteLevelLintsCleanAndPlays) {
     fs::create_directories(dir);
     const fs::path content = dir / "content";
     fs::copy(Content, content, fs::copy_options::recursive);
-    const auto blocks = JsonBlocks(
-        ReadText(fs::path(PUZZLEBOX_SOURCE_DIR) / "docs" / "templates.md"), "A complete level");
+    const auto blocks =
+        DocSnippets::JsonBlocks(DocSnippets::Page("templates.md"), "A complete level");
     ASSERT_EQ(blocks.size(), 2u);
     std::ofstream(content / "Prefab" / "Level" / "Level_21.json") << blocks[0];
     std::ofstream(content / "Scripts" / "Level_21.script.json") << blocks[1];

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "doc_snippets.h"
 #include "engine/animator.h"
 #include "engine/device.h"
 #include "engine/widgets.h"
@@ -17,28 +18,10 @@
 namespace {
 
 std::vector<std::string> JsonBlocks(const std::string& heading) {
-    const std::string doc =
-        PuzzleTest::ReadText(std::filesystem::path(PUZZLEBOX_SOURCE_DIR) / "docs" / "puzzles.md");
-    std::size_t at = doc.find("\n## " + heading);
-    const std::size_t end = at == std::string::npos ? at : doc.find("\n## ", at + 1);
-    std::vector<std::string> blocks;
-    while (at != std::string::npos) {
-        at = doc.find("```json\n", at);
-        if (at == std::string::npos || at > end) break;
-        const std::size_t from = at + 8;
-        const std::size_t to = doc.find("```", from);
-        blocks.push_back(doc.substr(from, to - from));
-        at = to + 3;
-    }
-    return blocks;
+    return DocSnippets::JsonBlocks(DocSnippets::Page("puzzles.md"), heading);
 }
 
-std::string InLevel(const std::string& snippet) {
-    return R"({"name": "Level", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-      "components": [{"type": "Puzzle.Core.Scene", "configAsset": "Doc/script"}],
-      "children": [)" +
-           snippet + "]}";
-}
+using DocSnippets::InLevel;
 
 class SeqDialDocsTest : public PuzzleTest::FixtureLevel {
 protected:
