@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/script_lint.h"
 #include "engine/json_parse.h"
 #include "engine/json_positions.h"
 #include "engine/log.h"
@@ -44,6 +45,17 @@ std::optional<std::vector<std::uint8_t>> CompileScript(const std::string& file,
     if (document->Type() != OrdTool::RecordType::Scene) {
         out.push_back(file + ": not a level script (scene_data)");
         return std::nullopt;
+    }
+    // What the build's lint refuses (an unknown action, a missing argument) is logged here
+    // too, each with its place; it is no compile error: the script runs as far as it can.
+    const Engine::JsonPositions positions(text);
+    const auto& scene = std::get<Puzzle::Data::SceneData>(document->record);
+    for (const Puzzle::Core::LintIssue& issue : Puzzle::Core::LintScript(scene, nullptr)) {
+        if (issue.warning) continue;
+        const Engine::TextPosition at = positions.Find(Puzzle::Core::ScriptPointer(issue.where));
+        Engine::Log::Warning(kChannel, file + ":" + std::to_string(at.line) + ":" +
+                                           std::to_string(at.column) + ": " + issue.where + ": " +
+                                           issue.message);
     }
     return OrdTool::ToBytes(*document);
 }

@@ -782,5 +782,47 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
     return issues;
 }
 
+// "exec group 2 \"door\", executor 0, command 3" to "/execs/2/execs/0/cmds/3", the place of
+// that entry in the JSON form of a script.
+std::string ScriptPointer(std::string_view where) {
+    static const struct {
+        std::string_view words, key;
+    } kParts[] = {{"condition group ", "conditions"},
+                  {"exec group ", "execs"},
+                  {"executor ", "execs"},
+                  {"command ", "cmds"},
+                  {"condition ", "conditions"}};
+    std::string pointer;
+    std::size_t at = 0;
+    while (at < where.size()) {
+        bool matched = false;
+        for (const auto& part : kParts) {
+            if (where.substr(at, part.words.size()) != part.words) continue;
+            std::size_t end = at + part.words.size();
+            while (end < where.size() && where[end] >= '0' && where[end] <= '9')
+                ++end;
+            if (end == at + part.words.size()) break;
+            pointer +=
+                "/" + std::string(part.key) + "/" +
+                std::string(where.substr(at + part.words.size(), end - at - part.words.size()));
+            at = end;
+            matched = true;
+            break;
+        }
+        if (!matched) {
+            // On to the next ", " that starts another part; quoted names are skipped whole.
+            if (where[at] == '"') {
+                const std::size_t close = where.find('"', at + 1);
+                at = close == std::string_view::npos ? where.size() : close + 1;
+            } else {
+                ++at;
+            }
+            while (at < where.size() && (where[at] == ',' || where[at] == ' '))
+                ++at;
+        }
+    }
+    return pointer;
+}
+
 }  // namespace Core
 }  // namespace Puzzle

@@ -96,6 +96,10 @@ std::optional<LintTemplate> ReadLintTemplate(std::string_view json, std::string_
 // Every issue of the script, in script order; with a template, its checks follow.
 std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTemplate* level);
 
+// The JSON pointer, in a script's JSON form, of the place a finding names:
+// "exec group 2 \"door\", executor 0, command 3" is "/execs/2/execs/0/cmds/3".
+std::string ScriptPointer(std::string_view where);
+
 // Whether a name that may hold placeholders can, once filled, equal a name that may hold
 // them too (each placeholder can become any text). Exact when neither holds any.
 bool NamesCanMatch(std::string_view a, std::string_view b);

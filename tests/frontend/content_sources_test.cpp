@@ -47,9 +47,10 @@ TEST_F(ContentSources, AnEditedScriptWinsOverItsOlderOrdAndABrokenOneKeepsTheOrd
     std::string text = ReadText(script);
     const std::string init = "{\"name\": \"init\", \"execs\": [";
     ASSERT_NE(text.find(init), std::string::npos);
-    text.replace(
-        text.find(init), init.size(),
-        init + "{\"cmds\": [{\"name\": \"UploadGlobal\", \"args\": [\"g\", \"edited\"]}]},");
+    text.replace(text.find(init), init.size(),
+                 init +
+                     "{\"cmds\": [{\"name\": \"UploadGlobal\", \"args\": [\"g\", \"edited\"]},\n" +
+                     "{\"name\": \"PlaySond\", \"args\": [\"click\"]}]},");
     std::ofstream(script, std::ios::trunc) << text;
     fs::last_write_time(
         script, fs::last_write_time(content / "Scripts" / "Level_1.ord") + std::chrono::seconds(5));
@@ -61,6 +62,12 @@ TEST_F(ContentSources, AnEditedScriptWinsOverItsOlderOrdAndABrokenOneKeepsTheOrd
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Key[edited] not found."), std::string::npos) << "the edit ran\n" << log;
+    // The author's typo is named with its place and the name meant, as the build's lint does.
+    EXPECT_NE(log.find("Scripts/Level_1.script.json:"), std::string::npos) << log;
+    EXPECT_NE(log.find(": exec group 0 \"init\", executor 0, command 1: unknown action "
+                       "\"PlaySond\" (did you mean \"PlaySound\"?)"),
+              std::string::npos)
+        << log;
 
     fs::remove(dir / "log.txt");
     std::ofstream(script, std::ios::trunc) << "{\"type\": \"scene_data\", \"execs\": [";
