@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/game.h"
+#include "core/placeholders.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
 #include "engine/widgets.h"
@@ -13,32 +14,6 @@
 namespace Loca {
 
 namespace {
-
-bool IsKeyChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// Every placeholder of text, left to right and not overlapping, as the full text of each.
-std::vector<std::string_view> FindPlaceholders(std::string_view text) {
-    std::vector<std::string_view> found;
-    std::size_t i = 0;
-    while (i + 5 <= text.size()) {  // the shortest is {{k}}
-        if (text.compare(i, 2, "{{") != 0) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i + 2;
-        while (end < text.size() && IsKeyChar(text[end]))
-            ++end;
-        if (end > i + 2 && text.compare(end, 2, "}}") == 0) {
-            found.push_back(text.substr(i, end + 2 - i));
-            i = end + 2;
-        } else {
-            ++i;
-        }
-    }
-    return found;
-}
 
 void ReplaceAll(std::string& in, std::string_view what, std::string_view with) {
     std::size_t at = 0;
@@ -54,8 +29,10 @@ std::string FillText(std::string_view text, const std::vector<std::string>& repl
                      std::string_view id) {
     std::string result(text);
     if (!replaces.empty()) {
-        for (std::string_view placeholder : FindPlaceholders(text)) {
-            const std::string_view key = placeholder.substr(2, placeholder.size() - 4);
+        std::size_t pos = 0;
+        std::string_view placeholder;
+        while (Puzzle::Core::NextPlaceholder(text, pos, placeholder)) {
+            const std::string_view key = Puzzle::Core::PlaceholderKey(placeholder);
             std::int32_t k = 0;
             const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), k);
             if (error != std::errc() || end != key.data() + key.size() || k < 0) {

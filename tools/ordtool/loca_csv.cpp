@@ -6,6 +6,7 @@
 #include <set>
 #include <string_view>
 
+#include "core/placeholders.h"
 #include "records/utf8.h"
 
 namespace OrdTool {
@@ -144,29 +145,13 @@ bool IsBlank(const RawRow& row) {
                        [](const std::string& f) { return Trim(f).empty(); });
 }
 
-bool IsKeyChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // The keys of the placeholders of text, in order.
 std::vector<std::string> PlaceholderKeys(std::string_view text) {
     std::vector<std::string> keys;
-    std::size_t i = 0;
-    while (i + 5 <= text.size()) {
-        if (text.compare(i, 2, "{{") != 0) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i + 2;
-        while (end < text.size() && IsKeyChar(text[end]))
-            ++end;
-        if (end > i + 2 && text.compare(end, 2, "}}") == 0) {
-            keys.emplace_back(text.substr(i + 2, end - i - 2));
-            i = end + 2;
-        } else {
-            ++i;
-        }
-    }
+    std::size_t pos = 0;
+    std::string_view token;
+    while (Puzzle::Core::NextPlaceholder(text, pos, token))
+        keys.emplace_back(Puzzle::Core::PlaceholderKey(token));
     return keys;
 }
 
