@@ -252,14 +252,14 @@ void Action::CallPuzzler(const Args& args) {
     Scene* scene = Game::ActiveScene();
     if (!scene) return;
     // A copy without the name: the command's own arguments stay whole for its next run.
-    const Args rest(args.begin() + 1, args.end());
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
     scene->CallPuzzler(args[0], rest);
 }
 
 void Action::CallElement(const Args& args) {
     Scene* scene = Game::ActiveScene();
     if (!scene) return;
-    const Args rest(args.begin() + 1, args.end());
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
     scene->CallElement(args[0], rest);
 }
 

@@ -155,9 +155,9 @@ void Scene::Execute(const std::vector<Data::Executor>& actions) {
         int& depth;
     } level(execDepth);
     if (argBuffers.size() < static_cast<std::size_t>(execDepth)) {
-        argBuffers.push_back(std::make_unique<Args>());
+        argBuffers.push_back(std::make_unique<std::vector<std::string>>());
     }
-    Args& buffer = *argBuffers[static_cast<std::size_t>(execDepth) - 1];
+    std::vector<std::string>& buffer = *argBuffers[static_cast<std::size_t>(execDepth) - 1];
 
     // Messages about a command name the level, the group and the command's place.
     ScriptPlace place{LevelName(), runningGroup};
@@ -186,7 +186,7 @@ void Scene::Execute(const std::vector<Data::Executor>& actions) {
     }
 }
 
-void Scene::FillArgs(const std::vector<std::string>& args, std::vector<std::string>& out) const {
+void Scene::FillArgs(std::span<const std::string> args, std::vector<std::string>& out) const {
     out.resize(args.size());
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (!FillInto(args[i], out[i])) out[i].assign(args[i]);
@@ -350,8 +350,8 @@ std::string Scene::FilterArg(const std::string& arg) {
     return out;
 }
 
-std::vector<std::string> Scene::FilterArgs(const std::vector<std::string>& args) {
-    if (args.empty()) return args;
+std::vector<std::string> Scene::FilterArgs(std::span<const std::string> args) {
+    if (args.empty()) return {};
     std::vector<std::string> out;
     out.reserve(args.size());
     for (const std::string& arg : args) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -60,7 +61,7 @@ public:
     // The dropper OnDrop would hand a drop at this world position to; null when none.
     Elements::Dropper* FindDropper(Engine::Vec3 position);
 
-    std::vector<std::string> FilterArgs(const std::vector<std::string>& args);
+    std::vector<std::string> FilterArgs(std::span<const std::string> args);
     std::string FilterArg(const std::string& arg);
     void DelayExec(const std::string& action, std::vector<std::string> args, float delay);
 
@@ -139,7 +140,7 @@ private:
     void SetIndex(int i);
     const std::string* Lookup(std::string_view key) const;  // a variable, or null
     // FilterArgs into a buffer whose strings keep their storage.
-    void FillArgs(const std::vector<std::string>& args, std::vector<std::string>& out) const;
+    void FillArgs(std::span<const std::string> args, std::vector<std::string>& out) const;
 
     Variables env;
     StringMap<Engine::Ref<Engine::SceneObject>> objects;

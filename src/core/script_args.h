@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,9 @@
 namespace Puzzle {
 namespace Core {
 
-using Args = std::vector<std::string>;
+// What an action or a condition is given; commands hand over their filled arguments, and
+// conditions the record's own.
+using Args = std::span<const std::string>;
 
 // How an argument is used; the lint checks nodes and groups against the level.
 enum class ArgType { Text, Node, Group, Flag, Seconds, Integer };

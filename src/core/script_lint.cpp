@@ -648,7 +648,7 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
                               ", which neither the script nor an element or puzzler writes",
                           true});
     };
-    auto readPlaceholders = [&](const std::vector<std::string>& args, const std::string& where) {
+    auto readPlaceholders = [&](std::span<const std::string> args, const std::string& where) {
         for (const std::string& arg : args) {
             std::size_t pos = 0;
             std::string_view token;

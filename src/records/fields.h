@@ -17,6 +17,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "records/byte_io.h"
+#include "records/inline_strings.h"
 #include "records/marshaller.h"
 #include "records/serializer.h"
 #include "records/utf8.h"
@@ -45,8 +47,16 @@ struct Field {
 
 template <class R>
 using StringField = Field<R, std::string>;
-template <class R>
-using StringListField = Field<R, std::vector<std::string>>;
+// A list of strings: a std::vector, or an InlineStrings for lists that are nearly always short.
+template <class L>
+inline constexpr bool kIsInlineStrings = false;
+template <std::size_t N>
+inline constexpr bool kIsInlineStrings<InlineStrings<N>> = true;
+template <class L>
+concept StringList = std::same_as<L, std::vector<std::string>> || kIsInlineStrings<L>;
+
+template <class R, StringList L = std::vector<std::string>>
+using StringListField = Field<R, L>;
 template <class R>
 using Int32Field = Field<R, std::int32_t>;
 template <class R>
@@ -61,8 +71,8 @@ template <class R>
 constexpr StringField<R> Str(std::string_view name, std::string R::*m) {
     return {name, m};
 }
-template <class R>
-constexpr StringListField<R> StrList(std::string_view name, std::vector<std::string> R::*m) {
+template <class R, StringList L>
+constexpr StringListField<R, L> StrList(std::string_view name, L R::*m) {
     return {name, m};
 }
 template <class R>
@@ -100,6 +110,10 @@ template <class E>
 bool IsDefault(const std::vector<E>& v) {
     return v.empty();
 }
+template <std::size_t N>
+bool IsDefault(const InlineStrings<N>& v) {
+    return v.empty();
+}
 
 inline std::size_t Clamped(std::size_t count) {
     return count < Serializer::kMaxCount ? count : Serializer::kMaxCount;
@@ -124,7 +138,8 @@ inline std::size_t PayloadLength(float) {
 inline std::size_t PayloadLength(bool) {
     return 0;
 }
-inline std::size_t PayloadLength(const std::vector<std::string>& v) {
+template <StringList L>
+std::size_t PayloadLength(const L& v) {
     const std::size_t c = Clamped(v.size());
     std::size_t n = 2 + 2 * c;
     for (std::size_t i = 0; i < c; ++i)
@@ -132,6 +147,7 @@ inline std::size_t PayloadLength(const std::vector<std::string>& v) {
     return n;
 }
 template <class E>
+    requires(!std::same_as<E, std::string>)
 std::size_t PayloadLength(const std::vector<E>& v) {
     const std::size_t c = Clamped(v.size());
     std::size_t n = 2 + c;  // count, then one presence byte an element
@@ -150,13 +166,15 @@ inline void WritePayload(ByteWriter& w, float v) {
     w.WriteFloat(v);
 }
 inline void WritePayload(ByteWriter&, bool) {}
-inline void WritePayload(ByteWriter& w, const std::vector<std::string>& v) {
+template <StringList L>
+void WritePayload(ByteWriter& w, const L& v) {
     const std::size_t c = Clamped(v.size());
     w.WriteUInt16(static_cast<std::uint16_t>(c));
     for (std::size_t i = 0; i < c; ++i)
         Serializer::WriteString(w, v[i]);
 }
 template <class E>
+    requires(!std::same_as<E, std::string>)
 void WritePayload(ByteWriter& w, const std::vector<E>& v) {
     const std::size_t c = Clamped(v.size());
     w.WriteUInt16(static_cast<std::uint16_t>(c));
@@ -179,7 +197,8 @@ inline bool ReadPayload(ByteReader&, bool& v) {
     v = true;
     return true;
 }
-inline bool ReadPayload(ByteReader& r, std::vector<std::string>& v) {
+template <StringList L>
+bool ReadPayload(ByteReader& r, L& v) {
     std::uint16_t c;
     if (!r.ReadUInt16(c)) return false;
     // Each string takes at least two bytes, so a count past the data reserves no more.
@@ -214,6 +233,7 @@ inline bool ReadPayload(ByteReader& r, std::vector<std::string>& v) {
     return true;
 }
 template <class E>
+    requires(!std::same_as<E, std::string>)
 bool ReadPayload(ByteReader& r, std::vector<E>& v) {
     std::uint16_t c;
     if (!r.ReadUInt16(c)) return false;

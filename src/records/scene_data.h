@@ -9,14 +9,19 @@
 #include <vector>
 
 #include "records/fields.h"
+#include "records/inline_strings.h"
 
 namespace Puzzle::Data {
 
 namespace Ord = VantorLib::Order::Fields;
 
+// The arguments of a command or a condition: authored scripts give one to three, held inside
+// the record.
+using Arguments = VantorLib::Order::InlineStrings<3>;
+
 struct Condition : Ord::RecordBase<Condition> {
     std::string name;  // a condition of the condition registry
-    std::vector<std::string> args;
+    Arguments args;
 
     static constexpr std::string_view kQualifiedName = "Puzzle.Data.condition";
     static constexpr auto Fields() {
@@ -44,7 +49,7 @@ struct ConditionGroup : Ord::RecordBase<ConditionGroup> {
 
 struct Command : Ord::RecordBase<Command> {
     std::string name;  // an action of the action registry
-    std::vector<std::string> args;
+    Arguments args;
     float delay = 0;         // seconds before the first run
     std::int32_t range = 0;  // number of runs; 0 or less runs once
     float delayStep = 0;     // seconds added to delay for each further run

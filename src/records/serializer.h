@@ -76,7 +76,8 @@ public:
     // cut short gives the bytes that remain, or false when the reader drops partial values.
     static bool ReadString(ByteReader& reader, std::string& out);
     // The same for a string appended to a list, made in place.
-    static bool ReadString(ByteReader& reader, std::vector<std::string>& list);
+    template <class List>
+    static bool ReadString(ByteReader& reader, List& list);
 
 private:
     // The raw bytes of the next string, with ReadString's rules for a cut.
@@ -106,7 +107,8 @@ inline bool Serializer::ReadString(ByteReader& reader, std::string& out) {
     return true;
 }
 
-inline bool Serializer::ReadString(ByteReader& reader, std::vector<std::string>& list) {
+template <class List>
+bool Serializer::ReadString(ByteReader& reader, List& list) {
     std::span<const std::uint8_t> bytes;
     if (!ReadStringBytes(reader, bytes)) return false;
     if (Utf8::IsAscii(bytes)) {

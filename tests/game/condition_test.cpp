@@ -84,21 +84,21 @@ TEST_F(ConditionTest, PredicatesAskThePlayerAndTheScene) {
 
     // The current item that is no longer held is not in use.
     Puzzle::Player::RemoveItem("key");
-    EXPECT_FALSE(Condition::Execute("UsingItem", {"key"}));
+    EXPECT_FALSE(Condition::Execute("UsingItem", Strings{"key"}));
 }
 
 TEST_F(ConditionTest, GetDataOfAnUnsetVariableComparesAsEmptyAndLogs) {
     Begin(SceneData{});
     log.Clear();
-    EXPECT_TRUE(Puzzle::Core::Condition::Execute("GetData", {"k", ""}));
+    EXPECT_TRUE(Puzzle::Core::Condition::Execute("GetData", Strings{"k", ""}));
     EXPECT_EQ(log.Lines(), (Strings{"Key[k] not found."}));
 }
 
 TEST_F(ConditionTest, MissingArgumentMakesTheConditionFalseWithOneLine) {
     Begin(SceneData{});
     log.Clear();
-    EXPECT_FALSE(Puzzle::Core::Condition::Execute("NotCompleted", {}));
-    EXPECT_FALSE(Puzzle::Core::Condition::Execute("GetData", {"k"}));
+    EXPECT_FALSE(Puzzle::Core::Condition::Execute("NotCompleted", Strings{}));
+    EXPECT_FALSE(Puzzle::Core::Condition::Execute("GetData", Strings{"k"}));
     EXPECT_EQ(log.Lines(),
               (Strings{"NotCompleted: argument 1 (puzzle) is missing; the condition is false.",
                        "GetData: argument 2 (value) is missing; the condition is false."}));

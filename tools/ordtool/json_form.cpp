@@ -53,8 +53,12 @@ Json FieldsToJson(const R& record);
 inline Json ValueToJson(const std::string& v) {
     return v;
 }
-inline Json ValueToJson(const std::vector<std::string>& v) {
-    return v;
+template <Fields::StringList L>
+Json ValueToJson(const L& v) {
+    Json out = Json::array();
+    for (const std::string& s : v)
+        out.push_back(s);
+    return out;
 }
 inline Json ValueToJson(std::int32_t v) {
     return v;
@@ -66,6 +70,7 @@ inline Json ValueToJson(bool v) {
     return v;
 }
 template <class E>
+    requires(!std::same_as<E, std::string>)
 Json ValueToJson(const std::vector<E>& list) {
     Json out = Json::array();
     for (const E& e : list)
@@ -120,7 +125,8 @@ public:
         out = text;
     }
 
-    void Read(const Json& j, std::vector<std::string>& out, const std::string& path) {
+    template <Fields::StringList L>
+    void Read(const Json& j, L& out, const std::string& path) {
         if (!j.is_array()) return WrongKind(path, "an array of strings", j);
         if (!CheckCount(j, path)) return;
         for (std::size_t i = 0; i < j.size(); ++i)
@@ -128,6 +134,7 @@ public:
     }
 
     template <class E>
+        requires(!std::same_as<E, std::string>)
     void Read(const Json& j, std::vector<E>& out, const std::string& path) {
         if (!j.is_array()) return WrongKind(path, "an array of objects", j);
         if (!CheckCount(j, path)) return;
