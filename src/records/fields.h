@@ -147,8 +147,7 @@ std::size_t PayloadLength(const L& v) {
     return n;
 }
 template <class E>
-    requires(!std::same_as<E, std::string>)
-std::size_t PayloadLength(const std::vector<E>& v) {
+requires(!std::same_as<E, std::string>) std::size_t PayloadLength(const std::vector<E>& v) {
     const std::size_t c = Clamped(v.size());
     std::size_t n = 2 + c;  // count, then one presence byte an element
     for (std::size_t i = 0; i < c; ++i)
@@ -174,8 +173,7 @@ void WritePayload(ByteWriter& w, const L& v) {
         Serializer::WriteString(w, v[i]);
 }
 template <class E>
-    requires(!std::same_as<E, std::string>)
-void WritePayload(ByteWriter& w, const std::vector<E>& v) {
+requires(!std::same_as<E, std::string>) void WritePayload(ByteWriter& w, const std::vector<E>& v) {
     const std::size_t c = Clamped(v.size());
     w.WriteUInt16(static_cast<std::uint16_t>(c));
     for (std::size_t i = 0; i < c; ++i) {
@@ -203,38 +201,34 @@ bool ReadPayload(ByteReader& r, L& v) {
     if (!r.ReadUInt16(c)) return false;
     // Each string takes at least two bytes, so a count past the data reserves no more.
     v.reserve(v.size() + std::min<std::size_t>(c, r.Remaining() / 2));
-    // The common case, a few short ASCII strings all there: their bytes and counts are one
-    // ASCII range (a count below 128 is two ASCII bytes), checked at once.
+    // The common case, a few short ASCII strings all there, in one pass: the strings are
+    // made as they are found, and their bytes and counts (a count below 128 is two ASCII
+    // bytes) are checked as one range at the end. Anything else is read again string by
+    // string.
     const std::span<const std::uint8_t> rest = r.Rest();
+    const std::size_t before = v.size();
     std::size_t end = 0;
-    bool whole = true;
-    for (std::uint16_t i = 0; i < c && whole; ++i) {
-        if (rest.size() - end < 2) {
-            whole = false;
-            break;
-        }
+    std::uint16_t i = 0;
+    for (; i < c; ++i) {
+        if (rest.size() - end < 2) break;
         const std::size_t n = rest[end] | (std::size_t{rest[end + 1]} << 8);
-        end += 2;
-        whole = rest.size() - end >= n;
-        end += n;
+        if (rest.size() - end - 2 < n) break;
+        v.emplace_back(reinterpret_cast<const char*>(rest.data() + end + 2), n);
+        end += 2 + n;
     }
-    if (whole && Utf8::IsAscii(rest.first(end))) {
-        for (std::size_t at = 0; at < end;) {
-            const std::size_t n = rest[at] | (std::size_t{rest[at + 1]} << 8);
-            v.emplace_back(reinterpret_cast<const char*>(rest.data() + at + 2), n);
-            at += 2 + n;
-        }
+    if (i == c && Utf8::IsAscii(rest.first(end))) {
         r.ReadBytes(end);
         return true;
     }
+    while (v.size() > before)
+        v.pop_back();
     for (std::uint16_t i = 0; i < c; ++i) {
         if (!Serializer::ReadString(r, v)) return false;
     }
     return true;
 }
 template <class E>
-    requires(!std::same_as<E, std::string>)
-bool ReadPayload(ByteReader& r, std::vector<E>& v) {
+requires(!std::same_as<E, std::string>) bool ReadPayload(ByteReader& r, std::vector<E>& v) {
     std::uint16_t c;
     if (!r.ReadUInt16(c)) return false;
     v.reserve(v.size() + std::min<std::size_t>(c, r.Remaining()));

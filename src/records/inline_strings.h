@@ -106,7 +106,8 @@ public:
     template <class... A>
     std::string& emplace_back(A&&... args) {
         if (count == cap) Grow(cap * 2);
-        std::string* slot = ::new (static_cast<void*>(items + count)) std::string(std::forward<A>(args)...);
+        std::string* slot =
+            ::new (static_cast<void*>(items + count)) std::string(std::forward<A>(args)...);
         ++count;
         return *slot;
     }

@@ -15,9 +15,9 @@ namespace Puzzle::Data {
 
 namespace Ord = VantorLib::Order::Fields;
 
-// The arguments of a command or a condition: authored scripts give one to three, held inside
-// the record.
-using Arguments = VantorLib::Order::InlineStrings<3>;
+// The arguments of a command or a condition, held inside the record up to four: authored
+// scripts give one to three, and a longer list still reads whole.
+using Arguments = VantorLib::Order::InlineStrings<4>;
 
 struct Condition : Ord::RecordBase<Condition> {
     std::string name;  // a condition of the condition registry

@@ -70,8 +70,7 @@ inline Json ValueToJson(bool v) {
     return v;
 }
 template <class E>
-    requires(!std::same_as<E, std::string>)
-Json ValueToJson(const std::vector<E>& list) {
+requires(!std::same_as<E, std::string>) Json ValueToJson(const std::vector<E>& list) {
     Json out = Json::array();
     for (const E& e : list)
         out.push_back(FieldsToJson(e));
@@ -134,8 +133,8 @@ public:
     }
 
     template <class E>
-        requires(!std::same_as<E, std::string>)
-    void Read(const Json& j, std::vector<E>& out, const std::string& path) {
+    requires(!std::same_as<E, std::string>) void Read(const Json& j, std::vector<E>& out,
+                                                      const std::string& path) {
         if (!j.is_array()) return WrongKind(path, "an array of objects", j);
         if (!CheckCount(j, path)) return;
         for (std::size_t i = 0; i < j.size(); ++i)
