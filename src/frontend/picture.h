@@ -1,11 +1,14 @@
 // Sprite files decoded to pixels. SVGs are rasterised at the size they are drawn on this
 // screen rather than the size they were authored at, and the result is kept in a per-user
 // disk cache keyed by the file's bytes and that size, so that a level that was shown once
-// starts without rasterising again.
+// starts without rasterising again. A large SVG is rasterised in bands side by
+// side, so that one room picture does not hold up a level's first frame.
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/math.h"
 #include "frontend/text.h"
@@ -15,12 +18,30 @@ namespace Frontend {
 struct PictureOptions {
     float scale = 1;                 // of an SVG's authored size; 1 for pictures of pixels
     std::filesystem::path cacheDir;  // empty: no disk cache
+    unsigned threads = 4;            // decoding at a time, the caller's thread included
+};
+
+// One sprite file to decode, and what came of it.
+struct PictureJob {
+    std::filesystem::path file;
+    SurfacePtr picture;  // null with error set when the file does not load
+    Engine::Vec2 naturalSize;
+    std::string error;
 };
 
 // The picture of a sprite file in ARGB8888; null with error set when it does not load.
 // naturalSize gets the size the picture was authored at, whatever size it was decoded at.
 SurfacePtr LoadPicture(const std::filesystem::path& file, const PictureOptions& options,
                        Engine::Vec2* naturalSize, std::string* error);
+
+// Decodes several files side by side, the largest work first.
+void LoadPictures(std::span<PictureJob> jobs, const PictureOptions& options);
+
+// The picture of an SVG document rasterised to width x height pixels in the given number of
+// vertical bands (1: in one go), on up to that many threads; what LoadPicture does with a
+// large SVG. Null when the document cannot be cut into bands or does not load.
+SurfacePtr RasteriseSvgInBands(std::string_view svg, int width, int height, int bands,
+                               unsigned threads);
 
 // The cache under XDG_CACHE_HOME (else ~/.cache); empty when neither is set.
 std::filesystem::path DefaultPictureCache();

@@ -3,9 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 #include "engine/animator.h"
 #include "engine/log.h"
@@ -472,35 +470,15 @@ void Renderer::Preload(const Engine::SceneObject& root) {
             self(object.Child(i), self);
     };
     visit(root, visit);
-    // A level's first frame decodes all of its sprites: side by side, a few at a time.
-    if (wanted.size() < 2) return;
-    struct Decoded {
-        SurfacePtr picture;
-        Engine::Vec2 natural;
-        std::string error;
-    };
-    std::vector<Decoded> decoded(wanted.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < wanted.size(); i = next++) {
-            decoded[i].picture =
-                LoadPicture(wanted[i]->file, pictures, &decoded[i].natural, &decoded[i].error);
-        }
-    };
-    const std::size_t helpers =
-        std::min<std::size_t>(wanted.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < std::min<std::size_t>(helpers, 3); ++t) {
-        threads.emplace_back([&work] {
-            work();
-            SDL_TLSCleanup();  // SDL's per-thread state (its error text) is not freed otherwise
-        });
-    }
-    work();
-    for (std::thread& thread : threads)
-        thread.join();
+    // A level's first frame decodes all of its sprites: side by side, a few at a time,
+    // large pictures in bands.
+    if (wanted.empty()) return;
+    std::vector<PictureJob> jobs(wanted.size());
     for (std::size_t i = 0; i < wanted.size(); ++i)
-        Adopt(*wanted[i], std::move(decoded[i].picture), decoded[i].natural, decoded[i].error);
+        jobs[i].file = wanted[i]->file;
+    LoadPictures(jobs, pictures);
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        Adopt(*wanted[i], std::move(jobs[i].picture), jobs[i].naturalSize, jobs[i].error);
 }
 
 void Renderer::Gather(Engine::World& world) {

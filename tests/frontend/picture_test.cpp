@@ -2,12 +2,16 @@
 #include "frontend/picture.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -149,3 +153,121 @@ TEST_F(PictureTest, FilesThatDoNotLoadSaySo) {
 }
 
 }  // namespace
+
+// A room-like picture: gradients, curves, strokes, see-through parts, and long slanted
+// edges that reach across every band (the rasteriser carries an edge along in fixed point,
+// so cutting it anew part way would put it a fraction of a pixel off).
+const char* const BandedRoom =
+    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="600" height="900" viewBox="0 0 1200 1800">
+  <defs>
+    <linearGradient id="wall" x1="0" y1="0" x2="0" y2="1">
+      <stop offset="0" stop-color="#2a1810"/><stop offset="1" stop-color="#c0a070"/>
+    </linearGradient>
+    <radialGradient id="lamp" cx="50%" cy="40%" r="50%">
+      <stop offset="0" stop-color="#ffd890" stop-opacity="0.8"/>
+      <stop offset="1" stop-color="#ffd890" stop-opacity="0"/>
+    </radialGradient>
+  </defs>
+  <rect x="0" y="0" width="1200" height="1300" fill="url(#wall)"/>
+  <circle cx="600" cy="700" r="520" fill="url(#lamp)"/>
+  <path d="M 30 40 L 210 1790 L 260 1790 L 60 40 Z" fill="#203040"/>
+  <line x1="1150" y1="20" x2="700" y2="1780" stroke="#e0e0ff" stroke-width="5"/>
+  <path d="M 300 900 C 400 600 800 1200 900 500 S 1100 1600 300 1500" fill="none"
+        stroke="#ff8040" stroke-width="14" stroke-opacity="0.7"/>
+  <g opacity="0.6"><rect x="420" y="449" width="360" height="451" rx="30" fill="#406080"/></g>
+  <ellipse cx="600" cy="1600" rx="500" ry="90" fill="#802020"/>
+</svg>)svg";
+
+// A banded picture is the picture rasterised in one go, but for the odd pixel that the
+// float arithmetic of another view puts a level or two apart, as seen (colour times alpha).
+// A seam, a column out of place or a band at another scale would show as many pixels or
+// large differences. See-through pixels take the colour of their neighbours: where those
+// are alike in both pictures, so must that colour be.
+void ExpectSamePicture(const SDL_Surface& whole, const SDL_Surface& banded,
+                       const std::string& what) {
+    ASSERT_EQ(banded.w, whole.w) << what;
+    ASSERT_EQ(banded.h, whole.h) << what;
+    auto alpha = [](const SDL_Surface& s, int x, int y) {
+        if (x < 0 || y < 0 || x >= s.w || y >= s.h) return -1;
+        return static_cast<int>(PixelAt(s, x, y) >> 24);
+    };
+    int differing = 0;
+    for (int y = 0; y < whole.h; ++y) {
+        for (int x = 0; x < whole.w; ++x) {
+            const Uint32 a = PixelAt(whole, x, y), b = PixelAt(banded, x, y);
+            if (a == b) continue;
+            ++differing;
+            const int alphaA = static_cast<int>(a >> 24), alphaB = static_cast<int>(b >> 24);
+            ASSERT_LE(std::abs(alphaA - alphaB), 2) << what << " at " << x << "," << y;
+            bool sameNeighbours = alphaA == 0 && alphaB == 0;
+            for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+                sameNeighbours &= alpha(whole, x + dx, y + dy) == alpha(banded, x + dx, y + dy);
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int ca = static_cast<int>((a >> shift) & 0xFF);
+                const int cb = static_cast<int>((b >> shift) & 0xFF);
+                ASSERT_LE(std::abs(ca * alphaA / 255 - cb * alphaB / 255), 2)
+                    << what << " at " << x << "," << y;
+                if (sameNeighbours) {
+                    ASSERT_LE(std::abs(ca - cb), 2) << what << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+    EXPECT_LT(differing, whole.w * whole.h / 1000) << what;
+}
+
+Frontend::SurfacePtr RasteriseWhole(const std::string& svg, int width, int height) {
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    Frontend::SurfacePtr loaded(IMG_LoadSizedSVG_RW(rw, width, height));
+    SDL_RWclose(rw);
+    if (!loaded) return nullptr;
+    return Frontend::SurfacePtr(
+        SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+}
+
+TEST_F(PictureTest, BandsJoinWithoutSeams) {
+    struct Case {
+        int width, height, bands;
+    };
+    const Case cases[] = {
+        {600, 900, 2}, {600, 900, 7}, {300, 450, 4}, {222, 333, 5}, {151, 227, 3}};
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " in " +
+                                 std::to_string(c.bands) + " bands";
+        const Frontend::SurfacePtr whole = RasteriseWhole(BandedRoom, c.width, c.height);
+        const Frontend::SurfacePtr banded =
+            Frontend::RasteriseSvgInBands(BandedRoom, c.width, c.height, c.bands, 4);
+        ASSERT_TRUE(whole && banded) << what;
+        ExpectSamePicture(*whole, *banded, what);
+    }
+}
+
+TEST_F(PictureTest, LargeSvgsAreRasterisedInBandsAlikeOnAnyNumberOfThreads) {
+    const fs::path file = dir / "room.svg";
+    std::ofstream(file) << BandedRoom;
+    options.scale = 1;
+    const Frontend::SurfacePtr whole = RasteriseWhole(BandedRoom, 600, 900);
+    ASSERT_TRUE(whole);
+    options.threads = 1;
+    const Frontend::SurfacePtr alone = Load(file);
+    options.threads = 4;
+    options.cacheDir.clear();
+    const Frontend::SurfacePtr side = Load(file);
+    ASSERT_TRUE(alone && side);
+    ExpectSamePicture(*whole, *side, "LoadPicture");
+    ASSERT_EQ(alone->h, side->h);
+    for (int y = 0; y < side->h; ++y) {
+        ASSERT_EQ(std::memcmp(static_cast<const Uint8*>(alone->pixels) + y * alone->pitch,
+                              static_cast<const Uint8*>(side->pixels) + y * side->pitch,
+                              static_cast<std::size_t>(side->w) * 4),
+                  0)
+            << "row " << y;
+    }
+    // Documents whose root does not say plainly what it shows are not cut.
+    for (const char* root : {"<svg width='600' height='900' viewBox='0 0 100 100'>",
+                             "<svg width='600' height='900' preserveAspectRatio='xMinYMin'>",
+                             "<svg width='100%' height='900'>", "<svg width='600' height=900>"}) {
+        const std::string svg = std::string(root) + "<rect width='50' height='50'/></svg>";
+        EXPECT_FALSE(Frontend::RasteriseSvgInBands(svg, 600, 900, 3, 2)) << root;
+    }
+}
