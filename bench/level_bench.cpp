@@ -7,7 +7,8 @@
 //
 // Arguments: level number, sprite scale in per cent (50: a 540x960 window, 100: the
 // canvas), and whether the per-user disk cache of rasterised sprites holds them already
-// (1) or there is none (0, the first start after installing).
+// (1) or is empty (0, the first start after installing: the sprites are rasterised and
+// written to it).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -76,25 +77,24 @@ void BM_SwitchToLevel(benchmark::State& state) {
     const fs::path scratch =
         fs::temp_directory_path() / ("puzzlebox_level_bench_" + std::to_string(::getpid()));
     const fs::path cache = scratch / "sprites";
-    if (state.range(2)) pictures.cacheDir = cache;
+    pictures.cacheDir = cache;
     // The levels' settings and saves go there too, not into the working directory.
     fs::create_directories(scratch / "data");
     Engine::Device::SetPersistentDataPath((scratch / "data").string());
     int quads = 0;
     double instantiate = 0, step = 0, draw = 0;  // ms, summed
-    for (auto _ : state) {
-        state.PauseTiming();
+    // One switch, timed in parts (and by the benchmark when timed); false with the error
+    // when the level does not load.
+    auto run = [&](std::string* error, bool timed) {
+        if (timed) state.PauseTiming();
         if (!state.range(2)) fs::remove_all(cache);
         auto world = std::make_unique<Engine::World>(Content());
         auto renderer = std::make_unique<Frontend::Renderer>(canvas.sdl, canvas.fonts);
         renderer->SetPictureOptions(pictures);
-        state.ResumeTiming();
-
-        std::string error;
+        if (timed) state.ResumeTiming();
         const auto t0 = Clock::now();
-        if (!world->GetTemplates().Load(path, &error) || !world->Instantiate(path, world->Root())) {
-            state.SkipWithError(("cannot load " + path + ": " + error).c_str());
-            break;
+        if (!world->GetTemplates().Load(path, error) || !world->Instantiate(path, world->Root())) {
+            return false;
         }
         const auto t1 = Clock::now();
         world->Step(1 / 60.0f);
@@ -104,13 +104,27 @@ void BM_SwitchToLevel(benchmark::State& state) {
         instantiate += Ms(t1 - t0);
         step += Ms(t2 - t1);
         draw += Ms(t3 - t2);
-
-        state.PauseTiming();
+        if (timed) state.PauseTiming();
+        Frontend::FlushPictureCache();  // written in the background, while the level runs
         quads = renderer->QuadsLastFrame();
         renderer.reset();
         world.reset();
         Puzzle::Game::SetActiveScene(nullptr);
-        state.ResumeTiming();
+        if (timed) state.ResumeTiming();
+        return true;
+    };
+    std::string error;
+    // A warm cache is one the level was shown with before.
+    if (state.range(2) && !run(&error, false)) {
+        state.SkipWithError(("cannot load " + path + ": " + error).c_str());
+        return;
+    }
+    instantiate = step = draw = 0;
+    for (auto _ : state) {
+        if (!run(&error, true)) {
+            state.SkipWithError(("cannot load " + path + ": " + error).c_str());
+            break;
+        }
     }
     state.counters["quads"] = quads;
     const double n = static_cast<double>(state.iterations());

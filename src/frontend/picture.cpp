@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -114,31 +115,88 @@ SurfacePtr ReadCache(const fs::path& file, const CacheHeader& want) {
     return surface;
 }
 
-void WriteCache(const fs::path& file, const CacheHeader& header, const SDL_Surface& surface) {
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    // Written aside and renamed, so that a reader never sees half a file.
-    fs::path temp = file;
-    temp += "." + std::to_string(static_cast<long long>(::getpid())) + "." +
-            std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        out.write(reinterpret_cast<const char*>(&header), sizeof header);
+// Writes cache files on a thread of its own, so that a level's first frame does not wait
+// for the disk: the pixels are copied, and the copy written aside and renamed, so that a
+// reader never sees half a file.
+class CacheWriter {
+public:
+    static CacheWriter& Get() {
+        static CacheWriter writer;
+        return writer;
+    }
+    void Write(const fs::path& file, const CacheHeader& header, const SDL_Surface& surface) {
+        Entry entry{
+            file, std::vector<char>(sizeof header + std::size_t{header.width} * 4 * header.height)};
+        std::memcpy(entry.bytes.data(), &header, sizeof header);
         const std::size_t row = std::size_t{header.width} * 4;
-        for (int y = 0; y < surface.h; ++y) {
-            out.write(static_cast<const char*>(surface.pixels) + y * surface.pitch,
-                      static_cast<std::streamsize>(row));
+        for (std::uint32_t y = 0; y < header.height; ++y) {
+            std::memcpy(entry.bytes.data() + sizeof header + y * row,
+                        static_cast<const char*>(surface.pixels) + y * surface.pitch, row);
         }
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            return;
+        std::lock_guard lock(mutex);
+        queue.push_back(std::move(entry));
+        if (!thread.joinable()) thread = std::thread([this] { Run(); });
+        wake.notify_all();
+    }
+    void Flush() {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [this] { return queue.empty() && !writing; });
+    }
+    ~CacheWriter() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+
+private:
+    struct Entry {
+        fs::path file;
+        std::vector<char> bytes;
+    };
+    void Run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || !queue.empty(); });
+            if (queue.empty()) return;  // stopping, and everything written
+            Entry entry = std::move(queue.front());
+            queue.pop_front();
+            writing = true;
+            lock.unlock();
+            Save(entry);
+            entry = {};
+            lock.lock();
+            writing = false;
+            done.notify_all();
         }
     }
-    fs::rename(temp, file, ec);
-    if (ec) fs::remove(temp, ec);
-}
+    static void Save(const Entry& entry) {
+        std::error_code ec;
+        fs::create_directories(entry.file.parent_path(), ec);
+        fs::path temp = entry.file;
+        temp += "." + std::to_string(static_cast<long long>(::getpid())) + ".tmp";
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            if (!out) return;
+            out.write(entry.bytes.data(), static_cast<std::streamsize>(entry.bytes.size()));
+            if (!out) {
+                out.close();
+                fs::remove(temp, ec);
+                return;
+            }
+        }
+        fs::rename(temp, entry.file, ec);
+        if (ec) fs::remove(temp, ec);
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    std::deque<Entry> queue;
+    bool writing = false, stop = false;
+    std::thread thread;
+};
 
 SurfacePtr ToArgb(SDL_Surface* loaded) {
     if (!loaded) return nullptr;
@@ -469,7 +527,7 @@ struct Decoding {
         }
         header.width = static_cast<std::uint32_t>(job->picture->w);
         header.height = static_cast<std::uint32_t>(job->picture->h);
-        if (!cached.empty()) WriteCache(cached, header, *job->picture);
+        if (!cached.empty()) CacheWriter::Get().Write(cached, header, *job->picture);
         bytes = {};
     }
 };
@@ -518,6 +576,10 @@ SurfacePtr RasteriseSvgInBands(std::string_view svg, int width, int height, int 
     pool.Run(std::max(1u, threads));
     if (failed) return nullptr;
     return picture;
+}
+
+void FlushPictureCache() {
+    CacheWriter::Get().Flush();
 }
 
 fs::path DefaultPictureCache() {

@@ -43,6 +43,10 @@ void LoadPictures(std::span<PictureJob> jobs, const PictureOptions& options);
 SurfacePtr RasteriseSvgInBands(std::string_view svg, int width, int height, int bands,
                                unsigned threads);
 
+// Waits until the pictures decoded so far are written to the disk cache (that happens in
+// the background, after LoadPicture and LoadPictures have returned).
+void FlushPictureCache();
+
 // The cache under XDG_CACHE_HOME (else ~/.cache); empty when neither is set.
 std::filesystem::path DefaultPictureCache();
 

@@ -51,6 +51,7 @@ protected:
         std::string error;
         Frontend::SurfacePtr out = Frontend::LoadPicture(file, options, natural, &error);
         EXPECT_TRUE(out) << error;
+        Frontend::FlushPictureCache();
         return out;
     }
 
