@@ -4,9 +4,13 @@
 #   build-asan     clang 16 with AddressSanitizer and UBSan: the tests, and each fuzz target
 #                  run for FUZZ_SECONDS (default 60) on its seed corpus
 #   build-release  GCC Release: the tests
-# --quick runs only the first. JOBS sets the build and test parallelism (default: every
-# core). CTest fails when a build holds no tests.
+# --quick runs only the first, --sanitize only the second. JOBS sets the build and test
+# parallelism (default: every core). CTest fails when a build holds no tests.
 set -euo pipefail
+case "${1:-}" in
+    "" | --quick | --sanitize) ;;
+    *) echo "usage: $0 [--quick | --sanitize]" >&2; exit 2 ;;
+esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=builds.sh
 source "$root/scripts/builds.sh"
@@ -20,6 +24,10 @@ run_suite() {
         --timeout 600
 }
 
+if [ "${1:-}" = "--sanitize" ]; then
+    run_suite build-asan "${asan_options[@]}" "-DPUZZLEBOX_FUZZ_SECONDS=${FUZZ_SECONDS:-60}"
+    exit 0
+fi
 run_suite build-test "${gcc_options[@]}"
 [ "${1:-}" = "--quick" ] && exit 0
 run_suite build-asan "${asan_options[@]}" "-DPUZZLEBOX_FUZZ_SECONDS=${FUZZ_SECONDS:-60}"
