@@ -24,6 +24,7 @@
 #include "frontend/command_line.h"
 #include "frontend/host.h"
 #include "frontend/picture.h"
+#include "frontend/renderer_choice.h"
 #include "frontend/replay.h"
 #include "loca/loca_manager.h"
 #include "platform/desktop_ads.h"
@@ -89,6 +90,9 @@ fs::path DefaultDataDir() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The host asks a child of its own which GL this display gives, so that the game never
+    // loads a GL driver it will not use (see Frontend::GlProbe).
+    if (argc == 2 && std::strcmp(argv[1], "--probe-gl") == 0) return Frontend::RunGlProbe();
     std::vector<std::string> args(argv + 1, argv + argc);
     const Frontend::ParseResult parsed = Frontend::ParseCommandLine(args);
     if (!parsed.error.empty()) {
@@ -153,6 +157,8 @@ int main(int argc, char** argv) {
     config.height = options.height;
     config.restingAcceleration = resting;
     config.pictureCache = Frontend::DefaultPictureCache();
+    config.renderer = options.renderer;
+    config.glProbe = "/proc/self/exe";
     std::string error;
     if (!host.Start(config, &error)) return Fail(ExitNoDevice, error);
     world.SetAudioOutput(&host.Audio());

@@ -95,9 +95,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.watch = true;
             continue;
         }
-        static const char* const valued[] = {"--content",    "--data-dir", "--lang",    "--level",
-                                             "--size",       "--log",      "--seconds", "--replay",
-                                             "--screenshot", "--record",   "--accel",   "--ads"};
+        static const char* const valued[] = {
+            "--content", "--data-dir",   "--lang",   "--level", "--size", "--log",     "--seconds",
+            "--replay",  "--screenshot", "--record", "--accel", "--ads",  "--renderer"};
         bool known = false;
         for (const char* name : valued)
             known = known || flag == name;
@@ -161,12 +161,21 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return fail("--ads: expected none, grant, refuse or error, not '" + value + "'");
             }
             o.ads = value;
+        } else if (flag == "--renderer") {
+            const std::optional<RendererMode> mode = ParseRendererMode(value);
+            if (!mode) {
+                return fail("--renderer: expected auto, gpu or software, not '" + value + "'");
+            }
+            o.renderer = *mode;
         }
     }
     if (o.headless && !o.recordFile.empty()) {
         return fail("--record records a player's input and needs a windowed run");
     }
     if (o.headless && o.watch) return fail("--watch reloads a level in a window; not headless");
+    if (o.headless && o.renderer == RendererMode::Gpu) {
+        return fail("--renderer gpu draws a window; headless runs draw in software");
+    }
     return result;
 }
 
@@ -186,6 +195,9 @@ Starts the game in a window, or runs it offscreen with --headless.
   --accel X,Y,Z      device acceleration in units of g (default 0,-1,0)
   --record FILE      write the player's input to FILE as a replay (windowed runs)
   --watch            reload the current level when its files change on disk (windowed)
+  --renderer MODE    what draws the window: auto (default: the GPU when GL is real
+                     hardware, else SDL's software renderer straight into the window),
+                     gpu or software; SDL_RENDER_DRIVER also chooses
   --headless         run offscreen at a fixed step of 1/60 s, without display or sound
   --seconds S        stop after S seconds of game time (default: when the replay ends)
   --replay FILE      play the input of a replay file (see docs/replay.md)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "frontend/renderer_choice.h"
 
 namespace Frontend {
 
@@ -30,6 +31,7 @@ struct Options {
     // Rewarded videos: "none", "grant", "refuse" or "error"; empty: the player decides in
     // a window, and headless there is none.
     std::string ads;
+    RendererMode renderer = RendererMode::Auto;  // what draws the window
 };
 
 struct ParseResult {

@@ -12,6 +12,7 @@
 #include "engine/device.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "frontend/renderer_choice.h"
 #include "frontend/replay.h"
 
 namespace Frontend {
@@ -54,6 +55,13 @@ bool Host::Start(const Config& wanted, std::string* error) {
         if (error) *error = std::move(what);
         return false;
     };
+    // The probe runs alongside SDL's and the fonts' start.
+    GlProbe probe;
+    const char* renderDriver = std::getenv("SDL_RENDER_DRIVER");
+    if (!config.headless && config.renderer == RendererMode::Auto &&
+        !(renderDriver && *renderDriver) && !config.glProbe.empty()) {
+        probe.Start(config.glProbe);
+    }
     if (config.headless) {
         // No display and no sound device are needed: the canvas is a plain surface drawn by
         // the software renderer, and sound goes to SDL's dummy driver.
@@ -93,13 +101,7 @@ bool Host::Start(const Config& wanted, std::string* error) {
                                   SDL_WINDOWPOS_CENTERED, config.width, config.height,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) return fail(std::string("cannot open a window: ") + SDL_GetError());
-        sdl = SDL_CreateRenderer(
-            window, -1,
-            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-        if (!sdl)
-            sdl =
-                SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-        if (!sdl) return fail(std::string("cannot make the renderer: ") + SDL_GetError());
+        if (!MakeWindowRenderer(probe, error)) return false;
         for (int i = 0; i < SDL_NumSensors(); ++i) {
             if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
                 accelerometer = SDL_SensorOpen(i);
@@ -134,6 +136,52 @@ bool Host::Start(const Config& wanted, std::string* error) {
     } else {
         Engine::Device::SetScreenSize(Engine::World::ReferenceSize);
     }
+    return true;
+}
+
+bool Host::MakeWindowRenderer(GlProbe& probe, std::string* error) {
+    RendererFacts facts;
+    facts.asked = config.renderer;
+    if (const char* driver = std::getenv("SDL_RENDER_DRIVER")) facts.sdlRenderDriver = driver;
+    if (const char* video = SDL_GetCurrentVideoDriver()) facts.videoDriver = video;
+    if (facts.asked == RendererMode::Auto && facts.sdlRenderDriver.empty()) {
+        // A probe that takes longer than this has a GL that is no use to a game either.
+        facts.gl = probe.Finish(2000);
+    }
+    RendererChoice choice = ChooseRenderer(facts);
+    auto makeSoftware = [this](const RendererChoice& c) {
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+        // Only a default: SDL_FRAMEBUFFER_ACCELERATION set by the player still wins.
+        if (c.framebuffer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    };
+    if (choice.software) {
+        sdl = makeSoftware(choice);
+    } else {
+        if (SDL_strcasecmp(facts.sdlRenderDriver.c_str(), "software") == 0) {
+            // --renderer gpu over SDL_RENDER_DRIVER=software: any accelerated one.
+            SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "", SDL_HINT_OVERRIDE);
+        }
+        sdl = SDL_CreateRenderer(
+            window, -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        if (!sdl) {
+            const std::string why = SDL_GetError();
+            choice = RendererChoice{true, VideoDriverHasFramebuffer(facts.videoDriver),
+                                    "no GPU renderer: " + why};
+            sdl = makeSoftware(choice);
+        }
+    }
+    if (!sdl) {
+        if (error) *error = std::string("cannot make the renderer: ") + SDL_GetError();
+        return false;
+    }
+    software = choice.software;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl, &info);
+    std::string name = info.name ? info.name : "?";
+    if (software && choice.framebuffer) name += ", into the window's own framebuffer";
+    Engine::Log::Info("window", "Renderer: " + name + " (" + choice.why + ").");
     return true;
 }
 

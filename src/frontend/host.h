@@ -19,6 +19,7 @@
 #include "engine/math.h"
 #include "frontend/mixer_audio.h"
 #include "frontend/renderer.h"
+#include "frontend/renderer_choice.h"
 #include "frontend/text.h"
 
 namespace Engine {
@@ -40,6 +41,11 @@ public:
         Engine::Vec3 restingAcceleration{0, -1, 0};
         // Where rasterised sprites are kept between runs; empty: nowhere.
         std::filesystem::path pictureCache;
+        // Which renderer draws the window; Auto asks glProbe (a program that answers
+        // --probe-gl, see RunGlProbe) what GL this display gives. Without one Auto takes
+        // the GPU renderer.
+        RendererMode renderer = RendererMode::Auto;
+        std::string glProbe;
     };
 
     Host();
@@ -78,10 +84,13 @@ public:
     bool Screenshot(const std::string& file, std::string* error);
 
     Letterbox WindowLetterbox() const;
+    // Whether the window is drawn by SDL's software renderer.
+    bool SoftwareRenderer() const { return software; }
 
 private:
     void UpdateTilt(ReplayRecorder* recorder, float time);
     void FitToWindow();  // the renderer's scale and viewport for the window's size now
+    bool MakeWindowRenderer(GlProbe& probe, std::string* error);
 
     Config config;
     bool sdlStarted = false;
@@ -103,6 +112,7 @@ private:
     int tiltX = 0, tiltY = 0;
     bool windowStale = true;  // the window lost its picture or changed size: draw it anew
     bool shownOnce = false;
+    bool software = false;  // the window's renderer is SDL's software one
     bool backKey = false;
     std::vector<SDL_Keycode> authorKeys;
     std::function<void(SDL_Renderer*)> overlay;
