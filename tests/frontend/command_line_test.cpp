@@ -77,6 +77,9 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrong) {
          "--record records a player's input and needs a windowed run"},
         {{"--watch", "--headless"}, "--watch reloads a level in a window; not headless"},
         {{"--watch=1"}, "--watch takes no value"},
+        {{"--renderer", "opengl"}, "--renderer: expected auto, gpu or software, not 'opengl'"},
+        {{"--headless", "--renderer=gpu"},
+         "--renderer gpu draws a window; headless runs draw in software"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args.front();
@@ -91,6 +94,10 @@ TEST(CommandLine, DefaultsWithoutFlags) {
     EXPECT_EQ(result.options.width, 540);
     EXPECT_EQ(result.options.height, 960);
     EXPECT_TRUE(ParseCommandLine({"--help"}).options.help);
+    EXPECT_EQ(result.options.renderer, Frontend::RendererMode::Auto);
+    EXPECT_EQ(ParseCommandLine({"--renderer", "software"}).options.renderer,
+              Frontend::RendererMode::Software);
+    EXPECT_EQ(ParseCommandLine({"--renderer=gpu"}).options.renderer, Frontend::RendererMode::Gpu);
 }
 
 }  // namespace

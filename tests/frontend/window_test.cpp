@@ -1,0 +1,159 @@
+// The game in a real window on an Xvfb display of the test's own (skipped without Xvfb):
+// each renderer draws the first level as the headless canvas shows it, and Xvfb's GL,
+// always a software rasteriser, makes the default choose SDL's software renderer.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game_run.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace GameRun;
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        if (end > start &&
+            ::access((dirs.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+class WindowRun : public LevelRun {
+protected:
+    void SetUp() override {
+        LevelRun::SetUp();
+        if (HasFatalFailure()) return;
+        if (!OnPath("Xvfb")) GTEST_SKIP() << "no Xvfb";
+        // Xvfb writes the display's number on the fd given once it is ready.
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        const std::string fd = std::to_string(ends[1]);
+        const std::string log = (dir / "xvfb.log").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, ends[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT, 0644);
+        std::vector<std::string> args = {"Xvfb", "-displayfd",   fd,          "-screen",
+                                         "0",    "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const int spawned = ::posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[1]);
+        ASSERT_EQ(spawned, 0);
+        std::string number;
+        char c;
+        while (::read(ends[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(ends[0]);
+        ASSERT_FALSE(number.empty()) << ReadText(log);
+        display = ":" + number;
+    }
+    void TearDown() override {
+        if (xvfb > 0) {
+            ::kill(xvfb, SIGTERM);
+            ::waitpid(xvfb, nullptr, 0);
+        }
+        LevelRun::TearDown();
+    }
+    // The game in a window on this display; env are extra VARIABLE=value settings.
+    Result Windowed(const std::vector<std::string>& extra, const std::string& log,
+                    const std::vector<std::string>& env = {}) {
+        std::vector<std::string> command = {"env",
+                                            "-u",
+                                            "SDL_RENDER_DRIVER",
+                                            "DISPLAY=" + display,
+                                            "SDL_VIDEODRIVER=x11",
+                                            "XDG_CACHE_HOME=" + (dir / "cache").string()};
+        command.insert(command.end(), env.begin(), env.end());
+        for (const std::string& arg :
+             {Binary.string(), std::string("--content"), Content.string(),
+              std::string("--data-dir"), (dir / "data").string(), std::string("--log"), log})
+            command.push_back(arg);
+        command.insert(command.end(), extra.begin(), extra.end());
+        return RunGame(command, false);
+    }
+    pid_t xvfb = -1;
+    std::string display;
+};
+
+std::string RendererLine(const std::string& log) {
+    for (const std::string& line : Lines(log)) {
+        if (line.starts_with("[window] Renderer: ")) return line;
+    }
+    return "";
+}
+
+TEST_F(WindowRun, EveryRendererDrawsTheLevelAsTheCanvasDoes) {
+    const fs::path expected = dir / "headless.png";
+    ASSERT_EQ(
+        Play({"--level", "Level_1", "--seconds", "1", "--screenshot", expected.string()}).status,
+        0);
+    const Picture canvas(expected);
+    ASSERT_TRUE(canvas.Loaded());
+
+    struct Case {
+        std::vector<std::string> flags;
+        std::vector<std::string> env;
+        const char* renderer;  // the log line's start, after "Renderer: "
+    };
+    const Case cases[] = {
+        {{}, {}, "software, into the window's own framebuffer (GL is a software rasteriser: "},
+        {{"--renderer", "software"}, {}, "software, into the window's own framebuffer ("},
+        {{}, {"SDL_RENDER_DRIVER=software"}, "software, into the window's own framebuffer ("},
+        // Xvfb's GL, if it has any; else the software one says why.
+        {{"--renderer", "gpu", "--size", "720x1280"}, {}, ""},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        const std::string name = "run" + std::to_string(++run);
+        const fs::path shot = dir / (name + ".png");
+        const std::string log = (dir / (name + ".log")).string();
+        std::vector<std::string> flags = {"--level", "Level_1",      "--seconds",
+                                          "1",       "--screenshot", shot.string()};
+        flags.insert(flags.end(), c.flags.begin(), c.flags.end());
+        const Result result = Windowed(flags, log, c.env);
+        ASSERT_EQ(result.status, 0) << name << ": " << result.output;
+        const std::string text = ReadText(log);
+        const std::string line = RendererLine(text);
+        EXPECT_TRUE(line.starts_with(std::string("[window] Renderer: ") + c.renderer))
+            << name << ": " << line;
+        EXPECT_NE(text.find("First frame shown"), std::string::npos) << name;
+
+        // Sprites are rasterised at the window's scale, so the pictures differ a little.
+        const Picture picture(shot);
+        ASSERT_TRUE(picture.Loaded()) << name;
+        ASSERT_EQ(picture.Width(), canvas.Width());
+        ASSERT_EQ(picture.Height(), canvas.Height());
+        long difference = 0, samples = 0;
+        for (int y = 5; y < canvas.Height(); y += 37) {
+            for (int x = 5; x < canvas.Width(); x += 37) {
+                const Rgb a = picture.At(x, y), b = canvas.At(x, y);
+                difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+                ++samples;
+            }
+        }
+        EXPECT_LT(difference / samples, 12) << name << ": mean difference per pixel";
+    }
+}
+
+}  // namespace
