@@ -10,6 +10,8 @@ packages=(
     nlohmann-json3-dev libfontconfig-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-dejavu-core fonts-droid-fallback fonts-nanum
+    # The window tests and scripts/measure-window.sh: a display with Mesa's software GL.
+    xvfb libgl1-mesa-dri
 )
 
 missing=()
