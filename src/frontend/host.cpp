@@ -176,11 +176,10 @@ bool Host::MakeWindowRenderer(GlProbe& probe, std::string* error) {
         if (error) *error = std::string("cannot make the renderer: ") + SDL_GetError();
         return false;
     }
-    software = choice.software;
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl, &info);
     std::string name = info.name ? info.name : "?";
-    if (software && choice.framebuffer) name += ", into the window's own framebuffer";
+    if (choice.software && choice.framebuffer) name += ", into the window's own framebuffer";
     Engine::Log::Info("window", "Renderer: " + name + " (" + choice.why + ").");
     return true;
 }

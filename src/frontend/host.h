@@ -1,7 +1,7 @@
-// The host of a run: SDL and its libraries started and stopped, a window with a canvas
-// texture letterboxed into it (or an offscreen canvas surface when headless), the
-// renderer, the sound output, and the player's input turned into pointer events and
-// device acceleration.
+// The host of a run: SDL and its libraries started and stopped, a window with the canvas
+// letterboxed into it (drawn by a GPU renderer or SDL's software one, see
+// renderer_choice.h) or an offscreen canvas surface when headless, the renderer, the sound
+// output, and the player's input turned into pointer events and device acceleration.
 #pragma once
 
 #include <SDL.h>
@@ -84,8 +84,6 @@ public:
     bool Screenshot(const std::string& file, std::string* error);
 
     Letterbox WindowLetterbox() const;
-    // Whether the window is drawn by SDL's software renderer.
-    bool SoftwareRenderer() const { return software; }
 
 private:
     void UpdateTilt(ReplayRecorder* recorder, float time);
@@ -112,7 +110,6 @@ private:
     int tiltX = 0, tiltY = 0;
     bool windowStale = true;  // the window lost its picture or changed size: draw it anew
     bool shownOnce = false;
-    bool software = false;  // the window's renderer is SDL's software one
     bool backKey = false;
     std::vector<SDL_Keycode> authorKeys;
     std::function<void(SDL_Renderer*)> overlay;

@@ -58,7 +58,8 @@ bool IsSoftwareGl(std::string_view glRenderer) {
 }
 
 bool VideoDriverHasFramebuffer(std::string_view videoDriver) {
-    return videoDriver == "x11" || videoDriver == "windows" || videoDriver == "cocoa";
+    return videoDriver == "x11" || videoDriver == "windows" || videoDriver == "cocoa" ||
+           videoDriver == "offscreen" || videoDriver == "dummy";
 }
 
 RendererChoice ChooseRenderer(const RendererFacts& facts) {

@@ -62,6 +62,7 @@ TEST(RendererChoice, FactsChooseTheRenderer) {
         // Wayland shows a software renderer's pixels through GL anyway.
         {RendererMode::Auto, "", "wayland", llvmpipe, false, false, "GL is a software rasteriser"},
         {RendererMode::Auto, "", "wayland", noGl, true, false, "no GL"},
+        {RendererMode::Auto, "", "offscreen", llvmpipe, true, true, "GL is a software rasteriser"},
         // SDL's own variable chooses when the command line does not.
         {RendererMode::Auto, "software", "x11", intel, true, true, "SDL_RENDER_DRIVER=software"},
         {RendererMode::Auto, "Software", "x11", intel, true, true, "SDL_RENDER_DRIVER=Software"},
