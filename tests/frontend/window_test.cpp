@@ -83,7 +83,8 @@ protected:
                                             "SDL_RENDER_DRIVER",
                                             "DISPLAY=" + display,
                                             "SDL_VIDEODRIVER=x11",
-                                            "XDG_CACHE_HOME=" + (dir / "cache").string()};
+                                            "XDG_CACHE_HOME=" + (dir / "cache").string(),
+                                            "LSAN_OPTIONS=suppressions=" + Suppressions()};
         command.insert(command.end(), env.begin(), env.end());
         for (const std::string& arg :
              {Binary.string(), std::string("--content"), Content.string(),
@@ -91,6 +92,13 @@ protected:
             command.push_back(arg);
         command.insert(command.end(), extra.begin(), extra.end());
         return RunGame(command, false);
+    }
+    // SDL's X11 video keeps a D-Bus connection's allocations until the process ends, which
+    // a leak check would count against the game.
+    std::string Suppressions() {
+        const fs::path file = dir / "lsan.supp";
+        if (!fs::exists(file)) std::ofstream(file) << "leak:libdbus-1.so\n";
+        return file.string();
     }
     pid_t xvfb = -1;
     std::string display;
@@ -120,8 +128,9 @@ TEST_F(WindowRun, EveryRendererDrawsTheLevelAsTheCanvasDoes) {
         {{}, {}, "software, into the window's own framebuffer (GL is a software rasteriser: "},
         {{"--renderer", "software"}, {}, "software, into the window's own framebuffer ("},
         {{}, {"SDL_RENDER_DRIVER=software"}, "software, into the window's own framebuffer ("},
-        // Xvfb's GL, if it has any; else the software one says why.
-        {{"--renderer", "gpu", "--size", "720x1280"}, {}, ""},
+        // Xvfb's GL, if it has any; else the software one says why. The GL driver keeps
+        // what it allocated until the process ends.
+        {{"--renderer", "gpu", "--size", "720x1280"}, {"ASAN_OPTIONS=detect_leaks=0"}, ""},
     };
     int run = 0;
     for (const Case& c : cases) {
