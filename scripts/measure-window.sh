@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Measures the game in a window under Xvfb (software GL): time from start to the first frame
-# shown, the CPU an idle window takes, and peak memory. Runs the game RUNS times and prints
-# one line a run and the minimum, median and maximum.
+# Measures the game in a window under Xvfb (software GL, so the game draws with SDL's
+# software renderer): time from start to the first frame shown, the CPU an idle window
+# takes, and peak memory. Runs the game RUNS times and prints one line a run and the
+# minimum, median and maximum.
 #
 #   scripts/measure-window.sh [BUILD_DIR] [RUNS]     (defaults: build, 5)
+#   GAME_ARGS="--renderer gpu" scripts/measure-window.sh   (the GL renderer instead)
 #
 # Each run starts the first level with a fresh save, waits IDLE_FROM seconds (the level's
 # opening moves are over by then), samples the process's CPU time for IDLE_FOR seconds
@@ -41,7 +43,8 @@ first=() idle=() peak=()
 for run in $(seq "$runs"); do
     data=$work/data$run log=$work/log$run
     seconds=$(awk -v a="$idle_from" -v b="$idle_for" 'BEGIN { print a + b + 1 }')
-    "$game" --data-dir "$data" --log "$log" --seconds "$seconds" >/dev/null 2>&1 &
+    # shellcheck disable=SC2086 # GAME_ARGS is words
+    "$game" --data-dir "$data" --log "$log" --seconds "$seconds" ${GAME_ARGS:-} >/dev/null 2>&1 &
     pid=$!
     sleep "$idle_from"
     c0=$(cpu_ticks "$pid")
