@@ -206,35 +206,40 @@ SurfacePtr ToArgb(SDL_Surface* loaded) {
     return converted;
 }
 
-// The root element's attributes, each with the stretch of text it takes (its leading
-// blank included), so that a copy of the document can be given another size and view.
-struct RootTag {
+bool Blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// An element's start tag: its attributes, each with the stretch of text it takes (its
+// leading blank included), so that a copy of the document can be given other ones.
+struct Tag {
     struct Attribute {
         std::string_view name, value;
         std::size_t begin = 0, end = 0;
     };
-    std::size_t nameEnd = 0;  // just after "<svg"
+    std::string_view name;
+    std::size_t nameEnd = 0;  // just after the name
     std::size_t close = 0;    // at the '>' or "/>" that ends the tag
+    bool empty = false;       // "/>"
     std::vector<Attribute> attributes;
 
-    const Attribute* Find(std::string_view name) const {
+    const Attribute* Find(std::string_view attribute) const {
         for (const Attribute& a : attributes) {
-            if (a.name == name) return &a;
+            if (a.name == attribute) return &a;
         }
         return nullptr;
     }
 };
 
-bool Blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-std::optional<RootTag> ParseRoot(std::string_view text) {
-    const std::size_t root = text.find("<svg");
-    if (root == std::string_view::npos) return std::nullopt;
-    RootTag tag;
-    tag.nameEnd = root + 4;
-    std::size_t i = tag.nameEnd;
+// The tag that starts at text[at] == '<'.
+std::optional<Tag> ParseTag(std::string_view text, std::size_t at) {
+    Tag tag;
+    std::size_t i = at + 1;
+    while (i < text.size() && !Blank(text[i]) && text[i] != '>' && text[i] != '/')
+        ++i;
+    tag.name = text.substr(at + 1, i - at - 1);
+    tag.nameEnd = i;
+    if (tag.name.empty()) return std::nullopt;
     for (;;) {
         const std::size_t begin = i;
         while (i < text.size() && Blank(text[i]))
@@ -242,14 +247,15 @@ std::optional<RootTag> ParseRoot(std::string_view text) {
         if (i >= text.size()) return std::nullopt;
         if (text[i] == '>' || text.substr(i, 2) == "/>") {
             tag.close = i;
+            tag.empty = text[i] == '/';
             return tag;
         }
-        if (i == begin) return std::nullopt;  // "<svgx", or attributes run together
+        if (i == begin) return std::nullopt;  // attributes run together
         const std::size_t name = i;
         while (i < text.size() && !Blank(text[i]) && text[i] != '=' && text[i] != '>' &&
                text[i] != '/')
             ++i;
-        RootTag::Attribute attribute;
+        Tag::Attribute attribute;
         attribute.name = text.substr(name, i - name);
         while (i < text.size() && Blank(text[i]))
             ++i;
@@ -265,6 +271,53 @@ std::optional<RootTag> ParseRoot(std::string_view text) {
         attribute.begin = begin;
         attribute.end = i;
         tag.attributes.push_back(attribute);
+    }
+}
+
+// An element with its children: text[begin, end) from its start tag to its end tag.
+struct Element {
+    Tag tag;
+    std::size_t begin = 0, end = 0;
+    std::vector<Element> children;
+};
+
+// The element that starts at text[at] == '<'; comments, processing instructions and text
+// between its children are skipped.
+std::optional<Element> ParseElement(std::string_view text, std::size_t at, int depth = 0) {
+    std::optional<Tag> tag = ParseTag(text, at);
+    if (!tag || depth > 64) return std::nullopt;
+    Element element;
+    element.begin = at;
+    element.tag = std::move(*tag);
+    if (element.tag.empty) {
+        element.end = element.tag.close + 2;
+        return element;
+    }
+    std::size_t i = element.tag.close + 1;
+    for (;;) {
+        i = text.find('<', i);
+        if (i == std::string_view::npos) return std::nullopt;
+        auto skip = [&](std::string_view open, std::string_view close) {
+            if (text.substr(i, open.size()) != open) return false;
+            const std::size_t end = text.find(close, i + open.size());
+            i = end == std::string_view::npos ? text.size() : end + close.size();
+            return true;
+        };
+        if (skip("<!--", "-->") || skip("<![CDATA[", "]]>") || skip("<?", "?>")) continue;
+        if (text.substr(i, 2) == "</") {
+            const std::size_t close = text.find('>', i);
+            if (close == std::string_view::npos) return std::nullopt;
+            std::string_view name = text.substr(i + 2, close - i - 2);
+            while (!name.empty() && Blank(name.back()))
+                name.remove_suffix(1);
+            if (name != element.tag.name) return std::nullopt;
+            element.end = close + 1;
+            return element;
+        }
+        std::optional<Element> child = ParseElement(text, i, depth + 1);
+        if (!child) return std::nullopt;
+        i = child->end;
+        element.children.push_back(std::move(*child));
     }
 }
 
@@ -284,47 +337,411 @@ std::vector<double> Numbers(std::string_view text) {
     }
 }
 
-// An SVG document cut into vertical bands of its picture at the size SDL_image gives it for
-// width x height pixels. Each band is a copy of the document whose root element asks for
-// just that band's columns of the view, at one pixel a unit (preserveAspectRatio none), so
-// the rasteriser only fills the pixels of its band, and bands rasterise side by side.
+// The words of a list separated by blanks or commas.
+std::vector<std::string_view> Tokens(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    for (;;) {
+        while (i < text.size() && (Blank(text[i]) || text[i] == ','))
+            ++i;
+        if (i >= text.size()) return out;
+        const std::size_t begin = i;
+        while (i < text.size() && !Blank(text[i]) && text[i] != ',')
+            ++i;
+        out.push_back(text.substr(begin, i - begin));
+    }
+}
+
+// A single plain number (pixels may say so); none for other units or anything else.
+std::optional<double> Number(std::string_view text) {
+    while (!text.empty() && Blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && Blank(text.back()))
+        text.remove_suffix(1);
+    if (text.ends_with("px")) text.remove_suffix(2);
+    const std::vector<double> n = Numbers(text);
+    if (n.size() != 1) return std::nullopt;
+    return n[0];
+}
+
+// Where an element draws, a box in some user units.
+struct Box {
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0;
+    double x1 = -std::numeric_limits<double>::infinity(), y1 = x1;
+    void Add(double x, double y) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    void Add(const Box& other) {
+        if (other.Empty()) return;
+        Add(other.x0, other.y0);
+        Add(other.x1, other.y1);
+    }
+    bool Empty() const { return !(x0 <= x1 && y0 <= y1); }
+    Box Grown(double by) const {
+        if (Empty()) return *this;
+        return {x0 - by, y0 - by, x1 + by, y1 + by};
+    }
+};
+
+// An affine transform: x' = a x + c y + e, y' = b x + d y + f.
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    Affine Then(const Affine& inner) const {  // this applied after inner
+        return {a * inner.a + c * inner.b,     b * inner.a + d * inner.b,
+                a * inner.c + c * inner.d,     b * inner.c + d * inner.d,
+                a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
+    }
+    Box Of(const Box& box) const {
+        if (box.Empty()) return box;
+        Box out;
+        for (const double x : {box.x0, box.x1}) {
+            for (const double y : {box.y0, box.y1})
+                out.Add(a * x + c * y + e, b * x + d * y + f);
+        }
+        return out;
+    }
+};
+
+// A transform attribute's list; none when it does not read.
+std::optional<Affine> ParseTransform(std::string_view text) {
+    Affine total;
+    std::size_t i = 0;
+    for (;;) {
+        while (i < text.size() && (Blank(text[i]) || text[i] == ','))
+            ++i;
+        if (i >= text.size()) return total;
+        const std::size_t open = text.find('(', i), close = text.find(')', i);
+        if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+            return std::nullopt;
+        std::string_view name = text.substr(i, open - i);
+        while (!name.empty() && Blank(name.back()))
+            name.remove_suffix(1);
+        const std::vector<double> n = Numbers(text.substr(open + 1, close - open - 1));
+        i = close + 1;
+        constexpr double Degree = 3.14159265358979323846 / 180;
+        Affine step;
+        if (name == "matrix" && n.size() == 6) {
+            step = {n[0], n[1], n[2], n[3], n[4], n[5]};
+        } else if (name == "translate" && (n.size() == 1 || n.size() == 2)) {
+            step.e = n[0];
+            step.f = n.size() == 2 ? n[1] : 0;
+        } else if (name == "scale" && (n.size() == 1 || n.size() == 2)) {
+            step.a = n[0];
+            step.d = n.size() == 2 ? n[1] : n[0];
+        } else if (name == "rotate" && (n.size() == 1 || n.size() == 3)) {
+            const double cx = n.size() == 3 ? n[1] : 0, cy = n.size() == 3 ? n[2] : 0;
+            const double cos = std::cos(n[0] * Degree), sin = std::sin(n[0] * Degree);
+            step = Affine{1, 0, 0, 1, cx, cy}
+                       .Then(Affine{cos, sin, -sin, cos, 0, 0})
+                       .Then(Affine{1, 0, 0, 1, -cx, -cy});
+        } else if (name == "skewX" && n.size() == 1) {
+            step.c = std::tan(n[0] * Degree);
+        } else if (name == "skewY" && n.size() == 1) {
+            step.b = std::tan(n[0] * Degree);
+        } else {
+            return std::nullopt;
+        }
+        total = total.Then(step);
+    }
+}
+
+// The points of a path's outline, with the control points of its curves (a curve stays
+// within them) and room for its arcs; none when it does not read.
+std::optional<Box> PathBox(std::string_view d) {
+    Box box;
+    std::size_t i = 0;
+    auto blanks = [&] {
+        while (i < d.size() && (Blank(d[i]) || d[i] == ','))
+            ++i;
+    };
+    auto number = [&](double& out) {
+        blanks();
+        if (i < d.size() && d[i] == '+') ++i;
+        const auto [ptr, ec] = std::from_chars(d.data() + i, d.data() + d.size(), out);
+        if (ec != std::errc() || !std::isfinite(out)) return false;
+        i = static_cast<std::size_t>(ptr - d.data());
+        return true;
+    };
+    auto flag = [&](double& out) {  // arc flags may be written without a blank after
+        blanks();
+        if (i >= d.size() || (d[i] != '0' && d[i] != '1')) return false;
+        out = d[i++] - '0';
+        return true;
+    };
+    double x = 0, y = 0, startX = 0, startY = 0;
+    double controlX = 0, controlY = 0;  // the last curve's last control point
+    char command = 0, previous = 0;
+    for (;;) {
+        blanks();
+        if (i >= d.size()) return box;
+        if (std::isalpha(static_cast<unsigned char>(d[i]))) {
+            command = d[i++];
+        } else if (command == 0 || command == 'Z' || command == 'z') {
+            return std::nullopt;
+        } else if (command == 'M' || command == 'm') {
+            command = command == 'M' ? 'L' : 'l';  // pairs after a move are lines
+        }
+        const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(command)));
+        const bool relative = command != kind;
+        const double baseX = relative ? x : 0, baseY = relative ? y : 0;
+        // A smooth curve's first control point mirrors the one before it, when there is one.
+        const bool follows = (kind == 'S' && (previous == 'C' || previous == 'S')) ||
+                             (kind == 'T' && (previous == 'Q' || previous == 'T'));
+        const double mirroredX = follows ? 2 * x - controlX : x;
+        const double mirroredY = follows ? 2 * y - controlY : y;
+        double v[7];
+        auto read = [&](int count) {
+            for (int k = 0; k < count; ++k) {
+                if (!number(v[k])) return false;
+            }
+            return true;
+        };
+        switch (kind) {
+            case 'Z':
+                x = startX;
+                y = startY;
+                break;
+            case 'M':
+            case 'L':
+                if (!read(2)) return std::nullopt;
+                x = baseX + v[0];
+                y = baseY + v[1];
+                if (kind == 'M') {
+                    startX = x;
+                    startY = y;
+                }
+                box.Add(x, y);
+                break;
+            case 'H':
+                if (!read(1)) return std::nullopt;
+                x = baseX + v[0];
+                box.Add(x, y);
+                break;
+            case 'V':
+                if (!read(1)) return std::nullopt;
+                y = baseY + v[0];
+                box.Add(x, y);
+                break;
+            case 'C':
+                if (!read(6)) return std::nullopt;
+                box.Add(baseX + v[0], baseY + v[1]);
+                controlX = baseX + v[2];
+                controlY = baseY + v[3];
+                box.Add(controlX, controlY);
+                x = baseX + v[4];
+                y = baseY + v[5];
+                box.Add(x, y);
+                break;
+            case 'S':
+            case 'Q':
+                if (!read(4)) return std::nullopt;
+                if (kind == 'S') box.Add(mirroredX, mirroredY);
+                controlX = baseX + v[0];
+                controlY = baseY + v[1];
+                box.Add(controlX, controlY);
+                x = baseX + v[2];
+                y = baseY + v[3];
+                box.Add(x, y);
+                break;
+            case 'T':
+                if (!read(2)) return std::nullopt;
+                controlX = mirroredX;
+                controlY = mirroredY;
+                box.Add(controlX, controlY);
+                x = baseX + v[0];
+                y = baseY + v[1];
+                box.Add(x, y);
+                break;
+            case 'A': {
+                if (!read(3) || !flag(v[3]) || !flag(v[4]) || !number(v[5]) || !number(v[6]))
+                    return std::nullopt;
+                const double toX = baseX + v[5], toY = baseY + v[6];
+                // The arc lies on an ellipse through both ends, no wider than its larger
+                // radius, or than half the chord when the radii are too small to reach.
+                const double reach =
+                    std::max({std::abs(v[0]), std::abs(v[1]), std::hypot(toX - x, toY - y) / 2});
+                box.Add(std::min(x, toX) - 2 * reach, std::min(y, toY) - 2 * reach);
+                box.Add(std::max(x, toX) + 2 * reach, std::max(y, toY) + 2 * reach);
+                x = toX;
+                y = toY;
+                break;
+            }
+            default:
+                return std::nullopt;
+        }
+        previous = kind;
+    }
+}
+
+// A stretch of the document, an element, and where along x it may draw, in the units of
+// the view; unbounded when that is not known here.
+struct Piece {
+    std::size_t begin = 0, end = 0;
+    double from = -std::numeric_limits<double>::infinity();
+    double to = std::numeric_limits<double>::infinity();
+};
+
+// Where an element may draw, its strokes' reach included, in the units of its parent; none
+// when that is not known here (a style, a kind of element not looked into). Adds a piece
+// for the element and for each of the shapes and groups within it, in document order;
+// toView takes the parent's units to the view's.
+std::optional<Box> Collect(const Element& element, const Affine& toView, double reach,
+                           std::vector<Piece>& pieces) {
+    const Tag& tag = element.tag;
+    const std::size_t index = pieces.size();
+    pieces.push_back({element.begin, element.end});
+    if (tag.Find("style")) return std::nullopt;
+    Affine transform;
+    if (const Tag::Attribute* t = tag.Find("transform")) {
+        const std::optional<Affine> parsed = ParseTransform(t->value);
+        if (!parsed) return std::nullopt;
+        transform = *parsed;
+    }
+    auto attribute = [&](std::string_view name, double fallback) -> std::optional<double> {
+        const Tag::Attribute* a = tag.Find(name);
+        return a ? Number(a->value) : fallback;
+    };
+    std::optional<Box> box = Box{};
+    if (tag.name == "g") {
+        const Affine inner = toView.Then(transform);
+        for (const Element& child : element.children) {
+            const std::optional<Box> part = Collect(child, inner, reach, pieces);
+            if (box && part) {
+                box->Add(*part);
+            } else {
+                box.reset();
+            }
+        }
+    } else if (!element.children.empty()) {
+        return std::nullopt;  // animations and the like
+    } else if (tag.name == "rect") {
+        const auto x = attribute("x", 0), y = attribute("y", 0);
+        const auto w = attribute("width", -1), h = attribute("height", -1);
+        if (!x || !y || !w || !h || *w < 0 || *h < 0) return std::nullopt;
+        box->Add(*x, *y);
+        box->Add(*x + *w, *y + *h);
+    } else if (tag.name == "circle" || tag.name == "ellipse") {
+        const bool circle = tag.name == "circle";
+        const auto cx = attribute("cx", 0), cy = attribute("cy", 0);
+        const auto rx = attribute(circle ? "r" : "rx", -1), ry = attribute(circle ? "r" : "ry", -1);
+        if (!cx || !cy || !rx || !ry || *rx < 0 || *ry < 0) return std::nullopt;
+        box->Add(*cx - *rx, *cy - *ry);
+        box->Add(*cx + *rx, *cy + *ry);
+    } else if (tag.name == "line") {
+        const auto x1 = attribute("x1", 0), y1 = attribute("y1", 0);
+        const auto x2 = attribute("x2", 0), y2 = attribute("y2", 0);
+        if (!x1 || !y1 || !x2 || !y2) return std::nullopt;
+        box->Add(*x1, *y1);
+        box->Add(*x2, *y2);
+    } else if (tag.name == "polygon" || tag.name == "polyline") {
+        const Tag::Attribute* points = tag.Find("points");
+        const std::vector<double> n = points ? Numbers(points->value) : std::vector<double>{};
+        if (n.empty() || n.size() % 2 != 0) return std::nullopt;
+        for (std::size_t k = 0; k < n.size(); k += 2)
+            box->Add(n[k], n[k + 1]);
+    } else if (tag.name == "path") {
+        const Tag::Attribute* d = tag.Find("d");
+        box = d ? PathBox(d->value) : std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (!box || box->Empty()) return std::nullopt;
+    if (tag.name != "g") *box = box->Grown(reach);
+    const Box inView = toView.Then(transform).Of(*box);
+    pieces[index].from = inView.x0;
+    pieces[index].to = inView.x1;
+    return transform.Of(*box);
+}
+
+// How far a stroke may reach beyond a shape's outline: half the widest stroke, times the
+// miter limit for its joins. None when a width does not read.
+std::optional<double> StrokeReach(std::string_view text) {
+    double widest = 1, miter = 4;  // the defaults
+    for (const auto& [name, out] : {std::pair<std::string_view, double*>{"stroke-width", &widest},
+                                    {"stroke-miterlimit", &miter}}) {
+        for (std::size_t at = text.find(name); at != std::string_view::npos;
+             at = text.find(name, at + 1)) {
+            std::size_t i = at + name.size();
+            while (i < text.size() && Blank(text[i]))
+                ++i;
+            if (i >= text.size() || (text[i] != '=' && text[i] != ':')) continue;
+            ++i;
+            while (i < text.size() && (Blank(text[i]) || text[i] == '"' || text[i] == '\''))
+                ++i;
+            std::size_t end = i;
+            while (end < text.size() && text[end] != '"' && text[end] != '\'' && text[end] != ';' &&
+                   text[end] != '>')
+                ++end;
+            const std::optional<double> value = Number(text.substr(i, end - i));
+            if (!value || *value < 0) return std::nullopt;
+            *out = std::max(*out, *value);
+        }
+    }
+    return widest / 2 * std::max(1.0, miter);
+}
+
+// An SVG document cut into vertical bands of its picture at a height of so many pixels.
+// Each band is a copy of the document whose root element asks for just that band's columns
+// of the view, and that leaves out the shapes and groups drawn wholly beside the band, so
+// the rasteriser only fills the pixels of its band and only looks at the shapes there.
 // Bands side by side rather than one above the other: the rasteriser steps an edge down
 // the rows in fixed point from where it starts, so a band that started an edge anew part
-// way down would place it a fraction of a pixel off where the whole picture has it; across
-// the columns nothing is carried, and a band comes out as that part of the whole picture.
+// way down would place it a fraction of a pixel off where the whole picture has it. A
+// band keeps the document's height and vertical view as they are written, so every
+// y the rasteriser works with is the whole picture's to the bit; only x is moved.
 class SvgBands {
 public:
-    // Empty (false) when the document's root does not say plainly what it shows.
-    SvgBands(std::string_view svg, int askedWidth, int askedHeight) : text(svg) {
-        std::optional<RootTag> parsed = ParseRoot(text);
-        if (!parsed || askedWidth <= 0 || askedHeight <= 0) return;
-        const RootTag::Attribute* w = parsed->Find("width");
-        const RootTag::Attribute* h = parsed->Find("height");
+    // Empty (false) when the document's root does not say plainly what it shows: a size
+    // in plain numbers, and a view of that same size if any.
+    SvgBands(std::string_view svg, int pixelsHigh) : text(svg) {
+        const std::size_t at = text.find("<svg");
+        if (at == std::string_view::npos || pixelsHigh <= 0) return;
+        std::optional<Tag> parsed = ParseTag(text, at);
+        if (!parsed || parsed->name != "svg") return;
+        const Tag::Attribute* w = parsed->Find("width");
+        const Tag::Attribute* h = parsed->Find("height");
         if (!w || !h || parsed->Find("preserveAspectRatio")) return;
-        auto size = [](std::string_view value) {
-            if (value.ends_with("px")) value.remove_suffix(2);
-            const std::vector<double> n = Numbers(value);
-            return n.size() == 1 && n[0] > 0 ? static_cast<float>(n[0]) : 0.0f;
-        };
-        const float authoredWidth = size(w->value), authoredHeight = size(h->value);
-        if (!(authoredWidth > 0) || !(authoredHeight > 0)) return;
-        view = {0, 0, authoredWidth, authoredHeight};
-        if (const RootTag::Attribute* box = parsed->Find("viewBox")) {
-            const std::vector<double> n = Numbers(box->value);
-            if (n.size() != 4 || n[2] <= 0 || n[3] <= 0) return;
-            // Another shape than the element's would be fitted into it, with bars.
-            const double aspect = (n[2] / n[3]) / (authoredWidth / authoredHeight);
-            if (std::abs(aspect - 1) > 1e-6) return;
-            view = {n[0], n[1], n[2], n[3]};
+        const std::optional<double> authoredWidth = Number(w->value);
+        const std::optional<double> authoredHeight = Number(h->value);
+        if (!authoredWidth || !authoredHeight || !(*authoredWidth > 0) || !(*authoredHeight > 0))
+            return;
+        heightText = h->value;
+        viewTop = "0";
+        viewHeight = h->value;
+        if (const Tag::Attribute* box = parsed->Find("viewBox")) {
+            const std::vector<std::string_view> n = Tokens(box->value);
+            if (n.size() != 4) return;
+            const std::optional<double> x = Number(n[0]), vw = Number(n[2]), vh = Number(n[3]);
+            if (!x || !Number(n[1]) || !vw || !vh) return;
+            if (static_cast<float>(*vw) != static_cast<float>(*authoredWidth) ||
+                static_cast<float>(*vh) != static_cast<float>(*authoredHeight))
+                return;
+            viewLeft = *x;
+            viewTop = n[1];
+            viewHeight = n[3];
         }
-        // The scale and size SDL_image's loader picks for the asked size.
-        const float scale = std::min(static_cast<float>(askedWidth) / authoredWidth,
-                                     static_cast<float>(askedHeight) / authoredHeight);
-        width = static_cast<int>(std::ceil(authoredWidth * scale));
-        height = static_cast<int>(std::ceil(authoredHeight * scale));
-        unitsPerPixel = {view[2] / authoredWidth / scale, view[3] / authoredHeight / scale};
+        // The scale and size SDL_image's loader picks for that height.
+        asked = pixelsHigh;
+        scale = static_cast<float>(pixelsHigh) / static_cast<float>(*authoredHeight);
+        width = static_cast<int>(std::ceil(static_cast<float>(*authoredWidth) * scale));
+        height = static_cast<int>(std::ceil(static_cast<float>(*authoredHeight) * scale));
         if (width <= 0 || height <= 0) return;
         root = std::move(parsed);
+        // The shapes that may be left out of a band. A document that does not read as a
+        // whole is given to every band as it is.
+        const std::optional<double> reach = StrokeReach(text);
+        std::optional<Element> whole = ParseElement(text, at);
+        if (!reach || !whole || root->empty) return;
+        for (const Element& child : whole->children)
+            Collect(child, Affine{}, *reach, pieces);
+        const double antialiasing = 3 / static_cast<double>(scale);
+        for (Piece& piece : pieces) {
+            piece.from -= antialiasing;
+            piece.to += antialiasing;
+        }
     }
     explicit operator bool() const { return root.has_value(); }
 
@@ -335,24 +752,44 @@ public:
     SurfacePtr Band(int left, int right, int* first) const {
         const int from = std::max(0, left - 2), to = std::min(width, right + 1);
         *first = from;
+        // As wide, in the document's units, as SDL_image makes to - from pixels of.
+        float across = static_cast<float>(to - from) / scale;
+        while (std::ceil(across * scale) > static_cast<float>(to - from))
+            across = std::nextafter(across, 0.0f);
+        while (std::ceil(across * scale) < static_cast<float>(to - from))
+            across = std::nextafter(across, std::numeric_limits<float>::infinity());
+        const double bandLeft = viewLeft + from / static_cast<double>(scale);
+        const double bandRight = bandLeft + across;
         std::string doc;
-        doc.reserve(text.size() + 160);
+        doc.reserve(text.size() + 200);
         doc.append(text.substr(0, root->nameEnd));
-        for (const RootTag::Attribute& a : root->attributes) {
+        for (const Tag::Attribute& a : root->attributes) {
             if (a.name != "width" && a.name != "height" && a.name != "viewBox") {
                 doc.append(text.substr(a.begin, a.end - a.begin));
             }
         }
-        char size[200];
-        std::snprintf(size, sizeof size,
-                      " width=\"%d\" height=\"%d\" viewBox=\"%.10g %.10g %.10g %.10g\""
-                      " preserveAspectRatio=\"none\"",
-                      to - from, height, view[0] + from * unitsPerPixel[0], view[1],
-                      (to - from) * unitsPerPixel[0], height * unitsPerPixel[1]);
+        char size[128];
+        std::snprintf(size, sizeof size, " width=\"%.9g\" viewBox=\"%.10g ", across, bandLeft);
         doc.append(size);
-        doc.append(text.substr(root->close));
+        doc.append(viewTop);
+        std::snprintf(size, sizeof size, " %.9g ", across);
+        doc.append(size);
+        doc.append(viewHeight);
+        doc.append("\" height=\"");
+        doc.append(heightText);
+        doc.append("\" preserveAspectRatio=\"none\"");
+        // Pieces come in document order, an element before those within it.
+        std::size_t copied = root->close;
+        for (const Piece& piece : pieces) {
+            if (piece.begin < copied || (piece.to >= bandLeft && piece.from <= bandRight)) {
+                continue;
+            }
+            doc.append(text.substr(copied, piece.begin - copied));
+            copied = piece.end;
+        }
+        doc.append(text.substr(copied));
         SDL_RWops* rw = SDL_RWFromConstMem(doc.data(), static_cast<int>(doc.size()));
-        SurfacePtr band(IMG_LoadSizedSVG_RW(rw, 0, 0));  // the size the root asks for
+        SurfacePtr band(IMG_LoadSizedSVG_RW(rw, 0, pixelsHigh()));
         SDL_RWclose(rw);
         if (band && (band->w != to - from || band->h != height)) band.reset();
         return band;
@@ -369,9 +806,14 @@ public:
     int width = 0, height = 0;  // of the whole picture
 
 private:
-    std::optional<RootTag> root;
-    std::array<double, 4> view{};
-    std::array<double, 2> unitsPerPixel{};
+    int pixelsHigh() const { return asked; }
+
+    std::optional<Tag> root;
+    std::string_view heightText, viewTop, viewHeight;  // as written
+    double viewLeft = 0;
+    float scale = 1;
+    int asked = 0;
+    std::vector<Piece> pieces;
 };
 
 // How many bands a picture is cut into: about 128K pixels each, up to eight, none narrower
@@ -489,7 +931,7 @@ struct Decoding {
         }
         const int w = static_cast<int>(header.askedWidth), h = static_cast<int>(header.askedHeight);
         if (const int count = BandsFor(w, h); count > 1) {
-            bands.emplace(std::string_view(bytes.data(), bytes.size()), w, h);
+            bands.emplace(std::string_view(bytes.data(), bytes.size()), h);
             if (*bands) {
                 job->picture.reset(SDL_CreateRGBSurfaceWithFormat(0, bands->width, bands->height,
                                                                   32, SDL_PIXELFORMAT_ARGB8888));
@@ -556,9 +998,8 @@ SurfacePtr LoadPicture(const fs::path& file, const PictureOptions& options,
     return std::move(job.picture);
 }
 
-SurfacePtr RasteriseSvgInBands(std::string_view svg, int width, int height, int bands,
-                               unsigned threads) {
-    const SvgBands cut(svg, width, height);
+SurfacePtr RasteriseSvgInBands(std::string_view svg, int height, int bands, unsigned threads) {
+    const SvgBands cut(svg, height);
     if (!cut || bands < 1 || bands > cut.width) return nullptr;
     SurfacePtr picture(
         SDL_CreateRGBSurfaceWithFormat(0, cut.width, cut.height, 32, SDL_PIXELFORMAT_ARGB8888));

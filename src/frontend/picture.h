@@ -37,11 +37,11 @@ SurfacePtr LoadPicture(const std::filesystem::path& file, const PictureOptions& 
 // Decodes several files side by side, the largest work first.
 void LoadPictures(std::span<PictureJob> jobs, const PictureOptions& options);
 
-// The picture of an SVG document rasterised to width x height pixels in the given number of
-// vertical bands (1: in one go), on up to that many threads; what LoadPicture does with a
-// large SVG. Null when the document cannot be cut into bands or does not load.
-SurfacePtr RasteriseSvgInBands(std::string_view svg, int width, int height, int bands,
-                               unsigned threads);
+// The picture of an SVG document rasterised to a height of so many pixels, as SDL_image's
+// loader makes it for that height, in the given number of vertical bands (1: in one go), on
+// up to that many threads; what LoadPicture does with a large SVG. Null when the document
+// cannot be cut into bands or does not load.
+SurfacePtr RasteriseSvgInBands(std::string_view svg, int height, int bands, unsigned threads);
 
 // Waits until the pictures decoded so far are written to the disk cache (that happens in
 // the background, after LoadPicture and LoadPictures have returned).

@@ -159,7 +159,7 @@ TEST_F(PictureTest, FilesThatDoNotLoadSaySo) {
 // edges that reach across every band (the rasteriser carries an edge along in fixed point,
 // so cutting it anew part way would put it a fraction of a pixel off).
 const char* const BandedRoom =
-    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="600" height="900" viewBox="0 0 1200 1800">
+    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="1200" height="1800" viewBox="0 0 1200 1800">
   <defs>
     <linearGradient id="wall" x1="0" y1="0" x2="0" y2="1">
       <stop offset="0" stop-color="#2a1810"/><stop offset="1" stop-color="#c0a070"/>
@@ -177,13 +177,21 @@ const char* const BandedRoom =
         stroke="#ff8040" stroke-width="14" stroke-opacity="0.7"/>
   <g opacity="0.6"><rect x="420" y="449" width="360" height="451" rx="30" fill="#406080"/></g>
   <ellipse cx="600" cy="1600" rx="500" ry="90" fill="#802020"/>
+  <g transform="translate(40 0) rotate(20 600 900)" fill="#30a050" stroke="#103010" stroke-width="9">
+    <circle cx="150" cy="400" r="60"/><circle cx="1000" cy="1200" r="45"/>
+    <g transform="scale(0.5)"><rect x="1500" y="500" width="300" height="200" rx="40"/></g>
+  </g>
+  <path d="m 100 300 a 80 60 0 1 0 160 0 l 20 -30 q 40 -40 80 0 t 80 0 z" fill="#c0c040"/>
+  <polygon points="900,1000 1150,1100 1000,1400" fill="#4040c0" fill-opacity="0.8"/>
+  <line x1="0" y1="1750" x2="1200" y2="1750" stroke="#ffffff" stroke-width="3"/>
 </svg>)svg";
 
 // A banded picture is the picture rasterised in one go, but for the odd pixel that the
-// float arithmetic of another view puts a level or two apart, as seen (colour times alpha).
-// A seam, a column out of place or a band at another scale would show as many pixels or
-// large differences. See-through pixels take the colour of their neighbours: where those
-// are alike in both pictures, so must that colour be.
+// float arithmetic of another view puts a few levels apart, as seen (colour times alpha): x
+// is moved by the band's left edge, which can tip the rasteriser's rounding of an edge.
+// A seam, a column out of place, a shape left out or a band at another scale would show as
+// many pixels or large differences. See-through pixels take the colour of their
+// neighbours: where those are alike in both pictures, so must that colour be.
 void ExpectSamePicture(const SDL_Surface& whole, const SDL_Surface& banded,
                        const std::string& what) {
     ASSERT_EQ(banded.w, whole.w) << what;
@@ -199,17 +207,17 @@ void ExpectSamePicture(const SDL_Surface& whole, const SDL_Surface& banded,
             if (a == b) continue;
             ++differing;
             const int alphaA = static_cast<int>(a >> 24), alphaB = static_cast<int>(b >> 24);
-            ASSERT_LE(std::abs(alphaA - alphaB), 2) << what << " at " << x << "," << y;
+            ASSERT_LE(std::abs(alphaA - alphaB), 8) << what << " at " << x << "," << y;
             bool sameNeighbours = alphaA == 0 && alphaB == 0;
             for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
                 sameNeighbours &= alpha(whole, x + dx, y + dy) == alpha(banded, x + dx, y + dy);
             for (int shift = 0; shift < 24; shift += 8) {
                 const int ca = static_cast<int>((a >> shift) & 0xFF);
                 const int cb = static_cast<int>((b >> shift) & 0xFF);
-                ASSERT_LE(std::abs(ca * alphaA / 255 - cb * alphaB / 255), 2)
+                ASSERT_LE(std::abs(ca * alphaA / 255 - cb * alphaB / 255), 8)
                     << what << " at " << x << "," << y;
                 if (sameNeighbours) {
-                    ASSERT_LE(std::abs(ca - cb), 2) << what << " at " << x << "," << y;
+                    ASSERT_LE(std::abs(ca - cb), 8) << what << " at " << x << "," << y;
                 }
             }
         }
@@ -217,9 +225,9 @@ void ExpectSamePicture(const SDL_Surface& whole, const SDL_Surface& banded,
     EXPECT_LT(differing, whole.w * whole.h / 1000) << what;
 }
 
-Frontend::SurfacePtr RasteriseWhole(const std::string& svg, int width, int height) {
+Frontend::SurfacePtr RasteriseWhole(const std::string& svg, int height) {
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    Frontend::SurfacePtr loaded(IMG_LoadSizedSVG_RW(rw, width, height));
+    Frontend::SurfacePtr loaded(IMG_LoadSizedSVG_RW(rw, 0, height));
     SDL_RWclose(rw);
     if (!loaded) return nullptr;
     return Frontend::SurfacePtr(
@@ -228,26 +236,63 @@ Frontend::SurfacePtr RasteriseWhole(const std::string& svg, int width, int heigh
 
 TEST_F(PictureTest, BandsJoinWithoutSeams) {
     struct Case {
-        int width, height, bands;
+        int height, bands;
     };
-    const Case cases[] = {
-        {600, 900, 2}, {600, 900, 7}, {300, 450, 4}, {222, 333, 5}, {151, 227, 3}};
+    const Case cases[] = {{900, 2}, {900, 7}, {450, 4}, {333, 5}, {227, 3}, {1800, 8}};
     for (const Case& c : cases) {
-        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " in " +
-                                 std::to_string(c.bands) + " bands";
-        const Frontend::SurfacePtr whole = RasteriseWhole(BandedRoom, c.width, c.height);
+        const std::string what =
+            std::to_string(c.height) + " high in " + std::to_string(c.bands) + " bands";
+        const Frontend::SurfacePtr whole = RasteriseWhole(BandedRoom, c.height);
         const Frontend::SurfacePtr banded =
-            Frontend::RasteriseSvgInBands(BandedRoom, c.width, c.height, c.bands, 4);
+            Frontend::RasteriseSvgInBands(BandedRoom, c.height, c.bands, 4);
         ASSERT_TRUE(whole && banded) << what;
         ExpectSamePicture(*whole, *banded, what);
+    }
+}
+
+// Shapes of every kind the bands leave out where they do not reach, small and thickly
+// stroked, at every few units across: wherever a band's edge falls, some shape draws into
+// the band with its stroke or its anti-aliased rim only, and some through a transform.
+std::string ScatteredShapes() {
+    std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='1200' height='1800' "
+        "viewBox='0 0 1200 1800'><rect width='1200' height='1800' fill='#102030'/>"
+        "<g stroke='#f0c040' stroke-width='24' fill='#40a0f0' stroke-linejoin='miter'>";
+    for (int i = 0; i < 240; ++i) {
+        const std::string x = std::to_string(i * 5), y = std::to_string(40 + (i % 12) * 12);
+        auto row = [&](int r) { return std::to_string(220 * r + 40 + (i % 12) * 12); };
+        svg += "<circle cx='" + x + "' cy='" + y + "' r='3'/>";
+        svg += "<rect x='" + x + "' y='" + row(1) + "' width='4' height='6'/>";
+        svg += "<ellipse cx='" + x + "' cy='" + row(2) + "' rx='2' ry='5'/>";
+        svg += "<line x1='" + x + "' y1='" + row(3) + "' x2='" + std::to_string(i * 5 + 3) +
+               "' y2='" + row(3) + "'/>";
+        svg += "<polygon points='" + x + "," + row(4) + " " + std::to_string(i * 5 + 4) + "," +
+               row(4) + " " + x + "," + std::to_string(220 * 4 + 50 + (i % 12) * 12) + "'/>";
+        svg += "<path d='M" + x + " " + row(5) + " h4 v4 c1 1 -2 3 -3 1 s-1 -2 0 -3 z'/>";
+        svg += "<path d='M" + x + " " + row(6) + " q2 -3 4 0 t4 0 a3 2 0 0 1 -6 2 L" + x + " " +
+               row(6) + "'/>";
+        svg += "<g transform='translate(" + x + " " + row(7) +
+               ") rotate(30) scale(0.5 2)'>"
+               "<rect x='-3' y='-2' width='6' height='4'/></g>";
+    }
+    return svg + "</g></svg>";
+}
+
+TEST_F(PictureTest, BandsLeaveOutOnlyWhatDrawsBesideThem) {
+    const std::string svg = ScatteredShapes();
+    for (const int bands : {3, 4, 7}) {
+        const Frontend::SurfacePtr whole = RasteriseWhole(svg, 900);
+        const Frontend::SurfacePtr banded = Frontend::RasteriseSvgInBands(svg, 900, bands, 4);
+        ASSERT_TRUE(whole && banded) << bands;
+        ExpectSamePicture(*whole, *banded, std::to_string(bands) + " bands");
     }
 }
 
 TEST_F(PictureTest, LargeSvgsAreRasterisedInBandsAlikeOnAnyNumberOfThreads) {
     const fs::path file = dir / "room.svg";
     std::ofstream(file) << BandedRoom;
-    options.scale = 1;
-    const Frontend::SurfacePtr whole = RasteriseWhole(BandedRoom, 600, 900);
+    options.scale = 0.5f;
+    const Frontend::SurfacePtr whole = RasteriseWhole(BandedRoom, 900);
     ASSERT_TRUE(whole);
     options.threads = 1;
     const Frontend::SurfacePtr alone = Load(file);
@@ -265,10 +310,10 @@ TEST_F(PictureTest, LargeSvgsAreRasterisedInBandsAlikeOnAnyNumberOfThreads) {
             << "row " << y;
     }
     // Documents whose root does not say plainly what it shows are not cut.
-    for (const char* root : {"<svg width='600' height='900' viewBox='0 0 100 100'>",
+    for (const char* root : {"<svg width='600' height='900' viewBox='0 0 1200 1800'>",
                              "<svg width='600' height='900' preserveAspectRatio='xMinYMin'>",
                              "<svg width='100%' height='900'>", "<svg width='600' height=900>"}) {
         const std::string svg = std::string(root) + "<rect width='50' height='50'/></svg>";
-        EXPECT_FALSE(Frontend::RasteriseSvgInBands(svg, 600, 900, 3, 2)) << root;
+        EXPECT_FALSE(Frontend::RasteriseSvgInBands(svg, 900, 3, 2)) << root;
     }
 }
