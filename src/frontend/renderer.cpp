@@ -111,6 +111,7 @@ Engine::Vec2 Letterbox::WindowToScreen(Engine::Vec2 window) const {
 struct Renderer::SpriteTextures {
     std::weak_ptr<void> life;  // the sprite's rendererData; expired when the sprite is gone
     SDL_Texture* textures[3] = {nullptr, nullptr, nullptr};
+    long long lastFrame = 0;
     ~SpriteTextures() {
         for (SDL_Texture* t : textures) {
             if (t) SDL_DestroyTexture(t);
@@ -151,6 +152,7 @@ SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant varia
         entry = std::make_unique<SpriteTextures>();
         entry->life = sprite.rendererData;
     }
+    entry->lastFrame = frame;
     const int slot = static_cast<int>(variant);
     if (!entry->textures[slot]) {
         const SDL_Surface* pixels = PixelsOf(sprite, pictures);
@@ -501,6 +503,16 @@ void Renderer::Gather(Engine::World& world) {
     for (auto it = texts.begin(); it != texts.end();) {
         if (!it->second || it->second->life.expired() || frame - it->second->lastFrame > 120) {
             it = texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // So do sprites, after longer: the levels left behind would otherwise stay in memory
+    // for the whole game. Drawn again, a sprite decodes again (from the disk cache).
+    for (auto it = sprites.begin(); it != sprites.end();) {
+        if (!it->second || it->second->life.expired() ||
+            frame - it->second->lastFrame > SpriteKeepFrames) {
+            it = sprites.erase(it);
         } else {
             ++it;
         }

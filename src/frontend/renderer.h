@@ -66,6 +66,10 @@ public:
 
     // Images, texts and particles drawn in the last frame; for tests and figures.
     int QuadsLastFrame() const { return quads; }
+    // Sprites whose textures are held; for tests and figures.
+    std::size_t SpritesHeld() const { return sprites.size(); }
+    // A sprite not drawn for this many frames (30 s at 60 a second) gives its textures back.
+    static constexpr long long SpriteKeepFrames = 1800;
 
 private:
     struct SpriteTextures;

@@ -232,6 +232,25 @@ TEST_F(RenderTest, ALevelsSpritesDecodeTogetherAndABadOneIsReportedOnce) {
     EXPECT_EQ(world->GetResources().LoadSprite("Sprites/red")->size.x, 8);
 }
 
+TEST_F(RenderTest, ASpriteNotDrawnForAWhileGivesItsTextureBackAndDrawsAgainLater) {
+    Box(world->Root(), "Shell", {100, 300}, {100, 100}, {1, 1, 1, 1}, "Sprites/red");
+    Engine::Image& level =
+        Box(world->Root(), "Level", {300, 300}, {100, 100}, {1, 1, 1, 1}, "Sprites/white");
+    Draw();
+    EXPECT_EQ(renderer->SpritesHeld(), 2u);
+    level.Owner().SetActive(false);
+    for (long long i = 0; i < Frontend::Renderer::SpriteKeepFrames; ++i)
+        renderer->DrawIfChanged(*world);
+    EXPECT_EQ(renderer->SpritesHeld(), 2u) << "kept for a while";
+    renderer->DrawIfChanged(*world);
+    EXPECT_EQ(renderer->SpritesHeld(), 1u) << "the one drawn all along stays";
+    level.Owner().SetActive(true);
+    EXPECT_TRUE(renderer->DrawIfChanged(*world));
+    EXPECT_EQ(renderer->SpritesHeld(), 2u);
+    ExpectColor(AtWorld(300, 300), 255, 255, 255, "decoded again");
+    ExpectColor(AtWorld(100, 300), 255, 0, 0, "the sprite kept");
+}
+
 TEST_F(RenderTest, AGlyphNoFontHasIsReportedOnce) {
     Engine::LogCapture log;
     // U+0378 is unassigned, so no face has it; a stray byte is malformed UTF-8.
