@@ -932,11 +932,13 @@ struct Decoding {
         const int w = static_cast<int>(header.askedWidth), h = static_cast<int>(header.askedHeight);
         if (const int count = BandsFor(w, h); count > 1) {
             bands.emplace(std::string_view(bytes.data(), bytes.size()), h);
-            if (*bands) {
+            // Bands take their scale from the height; a picture much wider than asked for
+            // (a long strip whose height rounds coarsely) would not pass the cache's check.
+            if (*bands && std::abs(bands->width - w) <= 2 && std::abs(bands->height - h) <= 2) {
                 job->picture.reset(SDL_CreateRGBSurfaceWithFormat(0, bands->width, bands->height,
                                                                   32, SDL_PIXELFORMAT_ARGB8888));
             }
-            if (*bands && job->picture) {
+            if (job->picture) {
                 bandsLeft = count;
                 const int across = bands->width;
                 for (int i = 0; i < count; ++i) {

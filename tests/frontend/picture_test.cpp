@@ -309,6 +309,32 @@ TEST_F(PictureTest, LargeSvgsAreRasterisedInBandsAlikeOnAnyNumberOfThreads) {
                   0)
             << "row " << y;
     }
+    // A long strip whose height rounds coarsely is drawn in one go at the size asked for,
+    // and found in the cache the next time.
+    const fs::path strip = dir / "strip.svg";
+    std::ofstream(strip) << "<svg xmlns='http://www.w3.org/2000/svg' width='20000' height='50'>"
+                            "<rect width='20000' height='50' fill='#00ff00'/></svg>";
+    options.scale = 0.55f;
+    options.cacheDir = dir / "cache";
+    const Frontend::SurfacePtr first = Load(strip);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->w, 11000);
+    EXPECT_EQ(first->h, 28);
+    const std::vector<fs::path> files = CacheFiles();
+    const auto cached = std::find_if(files.begin(), files.end(), [](const fs::path& f) {
+        return f.filename().string().ends_with("_11000x28.argb");
+    });
+    ASSERT_NE(cached, files.end());
+    {
+        std::fstream patch(*cached, std::ios::in | std::ios::out | std::ios::binary);
+        patch.seekp(-4, std::ios::end);
+        const Uint32 red = 0xFFFF0000u;
+        patch.write(reinterpret_cast<const char*>(&red), 4);
+    }
+    const Frontend::SurfacePtr again = Load(strip);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(PixelAt(*again, again->w - 1, again->h - 1), 0xFFFF0000u);
+
     // Documents whose root does not say plainly what it shows are not cut.
     for (const char* root : {"<svg width='600' height='900' viewBox='0 0 1200 1800'>",
                              "<svg width='600' height='900' preserveAspectRatio='xMinYMin'>",
