@@ -158,7 +158,9 @@ int main(int argc, char** argv) {
     config.restingAcceleration = resting;
     config.pictureCache = Frontend::DefaultPictureCache();
     config.renderer = options.renderer;
-    config.glProbe = "/proc/self/exe";
+    // The game as it was started: under a tool such as valgrind /proc/self/exe is the tool.
+    config.glProbe = std::strchr(argv[0], '/') ? fs::absolute(argv[0], ec).string() : "";
+    if (config.glProbe.empty() || ec) config.glProbe = "/proc/self/exe";
     std::string error;
     if (!host.Start(config, &error)) return Fail(ExitNoDevice, error);
     world.SetAudioOutput(&host.Audio());
