@@ -837,6 +837,10 @@ public:
         }
         wake.notify_one();
     }
+    bool Empty() {
+        std::lock_guard lock(mutex);
+        return tasks.empty();
+    }
     // Until every task is done; the calling thread works too.
     void Run(unsigned threads) {
         std::vector<std::thread> helpers;
@@ -980,15 +984,19 @@ struct Decoding {
 
 void LoadPictures(std::span<PictureJob> jobs, const PictureOptions& options) {
     std::vector<Decoding> decodings(jobs.size());
-    TaskPool pool;
+    TaskPool opening, rasterising;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         jobs[i].picture.reset();
         jobs[i].error.clear();
         decodings[i].job = &jobs[i];
         decodings[i].options = &options;
-        pool.Add(Opening, [d = &decodings[i]](TaskPool& p) { d->Open(p); });
+        opening.Add(Opening,
+                    [d = &decodings[i], &rasterising](TaskPool&) { d->Open(rasterising); });
     }
-    pool.Run(std::max(1u, options.threads));
+    // Reading files and the cache is not worth many threads (making them would cost more
+    // than they save); rasterising what the cache did not have is.
+    opening.Run(std::min(4u, options.threads));
+    if (!rasterising.Empty()) rasterising.Run(options.threads);
 }
 
 SurfacePtr LoadPicture(const fs::path& file, const PictureOptions& options,
@@ -1019,6 +1027,10 @@ SurfacePtr RasteriseSvgInBands(std::string_view svg, int height, int bands, unsi
     pool.Run(std::max(1u, threads));
     if (failed) return nullptr;
     return picture;
+}
+
+unsigned DefaultPictureThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
 void FlushPictureCache() {

@@ -15,10 +15,13 @@
 
 namespace Frontend {
 
+// As many threads as there are cores, up to eight.
+unsigned DefaultPictureThreads();
+
 struct PictureOptions {
     float scale = 1;                 // of an SVG's authored size; 1 for pictures of pixels
     std::filesystem::path cacheDir;  // empty: no disk cache
-    unsigned threads = 4;            // decoding at a time, the caller's thread included
+    unsigned threads = DefaultPictureThreads();  // decoding at a time, the caller's included
 };
 
 // One sprite file to decode, and what came of it.
