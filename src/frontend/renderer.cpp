@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/animator.h"
 #include "engine/log.h"
@@ -87,6 +88,31 @@ SurfacePtr Recolour(const SDL_Surface& source, bool white) {
     return SurfacePtr(copy);
 }
 
+// The one colour of a small picture whose pixels are all the same (a plain panel or a shade
+// stretched over the screen): such a quad is drawn as a filled rectangle, which the software
+// renderer blends many times faster than it scales and blends a texture.
+std::optional<SDL_Color> UniformColour(const SDL_Surface& picture) {
+    constexpr int kMostPixels = 64 * 64;
+    if (picture.format->format != SDL_PIXELFORMAT_ARGB8888 || picture.w <= 0 || picture.h <= 0 ||
+        picture.w * picture.h > kMostPixels)
+        return std::nullopt;
+    const auto* first = static_cast<const Uint8*>(picture.pixels);
+    const Uint32 p = *reinterpret_cast<const Uint32*>(first);
+    for (int y = 0; y < picture.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(first + y * picture.pitch);
+        for (int x = 0; x < picture.w; ++x) {
+            if (row[x] != p) return std::nullopt;
+        }
+    }
+    return SDL_Color{static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p),
+                     static_cast<Uint8>(p >> 24)};
+}
+
+// Channel times modulation, as SDL modulates a texture's pixels.
+Uint8 Modulate(Uint8 channel, Uint8 by) {
+    return static_cast<Uint8>(channel * by / 255);
+}
+
 }  // namespace
 
 Letterbox Letterbox::Fit(float windowWidth, float windowHeight) {
@@ -111,6 +137,7 @@ Engine::Vec2 Letterbox::WindowToScreen(Engine::Vec2 window) const {
 struct Renderer::SpriteTextures {
     std::weak_ptr<void> life;  // the sprite's rendererData; expired when the sprite is gone
     SDL_Texture* textures[3] = {nullptr, nullptr, nullptr};
+    std::optional<SDL_Color> uniform[3];  // each variant's one colour, when it has one
     long long lastFrame = 0;
     ~SpriteTextures() {
         for (SDL_Texture* t : textures) {
@@ -144,7 +171,7 @@ Renderer::~Renderer() {
 }
 
 SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant variant,
-                                     Engine::Vec2* size) {
+                                     Engine::Vec2* size, std::optional<SDL_Color>* uniform) {
     SpriteImage& image = ImageOf(sprite);
     std::unique_ptr<SpriteTextures>& entry = sprites[&image];
     if (entry && entry->life.expired()) entry.reset();  // another sprite at a reused address
@@ -169,12 +196,14 @@ SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant varia
             texturesMade = true;
             if (entry->textures[slot]) {
                 SDL_SetTextureScaleMode(entry->textures[slot], SDL_ScaleModeLinear);
+                entry->uniform[slot] = UniformColour(*source);
             }
         }
         // The texture holds the picture now; variants are rare enough to decode again.
         if (variant == Variant::Normal && entry->textures[slot]) image.surface.reset();
     }
     if (size) *size = sprite.size;
+    if (uniform) *uniform = entry->uniform[slot];
     return entry->textures[slot];
 }
 
@@ -219,7 +248,7 @@ bool Renderer::Op::operator==(const Op& o) const {
 }
 
 void Renderer::Quad(SDL_Texture* texture, const std::array<Engine::Vec2, 4>& corners,
-                    Engine::Color color, SDL_BlendMode blend) {
+                    Engine::Color color, SDL_BlendMode blend, std::optional<SDL_Color> uniform) {
     if (!texture || color.a <= 0) return;
     if (!clips.empty() && (clips.back().w <= 0 || clips.back().h <= 0)) return;
     Op op;
@@ -227,6 +256,7 @@ void Renderer::Quad(SDL_Texture* texture, const std::array<Engine::Vec2, 4>& cor
     op.corners = corners;
     op.color = color;
     op.blend = blend;
+    op.uniform = uniform;
     ops.push_back(op);
 }
 
@@ -256,6 +286,14 @@ void Renderer::PlayQuad(const Op& op) {
     if (std::fabs(dot) <= 1e-3f * w * h) {
         if (std::fabs(u.y) <= 1e-4f * w && u.x > 0 && v.y > 0) {
             const SDL_FRect at{p[1].x, p[1].y, w, h};
+            if (op.uniform) {
+                const SDL_Color& t = *op.uniform;
+                SDL_SetRenderDrawBlendMode(sdl, blend);
+                SDL_SetRenderDrawColor(sdl, Modulate(t.r, c.r), Modulate(t.g, c.g),
+                                       Modulate(t.b, c.b), Modulate(t.a, c.a));
+                SDL_RenderFillRectF(sdl, &at);
+                return;
+            }
             SDL_RenderCopyF(sdl, texture, nullptr, &at);
             return;
         }
@@ -341,7 +379,8 @@ void Renderer::DrawImage(const Engine::Image& image) {
     if (image.material == "grayscale") variant = Variant::Gray;
     if (image.material == "additive") blend = SDL_BLENDMODE_ADD;
     Engine::Vec2 size;
-    SDL_Texture* texture = SpriteTexture(*image.sprite, variant, &size);
+    std::optional<SDL_Color> uniform;
+    SDL_Texture* texture = SpriteTexture(*image.sprite, variant, &size, &uniform);
     if (!texture) return;
 
     const Engine::RectTransform& rt = image.Owner().Rect();
@@ -355,7 +394,7 @@ void Renderer::DrawImage(const Engine::Image& image) {
     const std::array<Engine::Vec2, 4> corners = {
         m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.height}),
         m.Apply({r.x + r.width, r.y + r.height}), m.Apply({r.x + r.width, r.y})};
-    Quad(texture, corners, image.color, blend);
+    Quad(texture, corners, image.color, blend, uniform);
     if (image.material == "flash") {
         Engine::Color glow = image.color;
         glow.a *= 0.6f;

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -84,6 +85,9 @@ private:
         std::array<Engine::Vec2, 4> corners{};
         Engine::Color color;
         SDL_Rect clip{};
+        // The texture's one colour: the quad is a filled rectangle when it is not turned.
+        // Follows from the texture, so comparing textures compares it too.
+        std::optional<SDL_Color> uniform;
         bool operator==(const Op& other) const;
     };
 
@@ -96,11 +100,12 @@ private:
     void DrawImage(const Engine::Image& image);
     void DrawText(const Engine::Text& text);
     void DrawParticles(const Engine::ParticleSystem& particles);
-    SDL_Texture* SpriteTexture(const Engine::Sprite& sprite, Variant variant, Engine::Vec2* size);
+    SDL_Texture* SpriteTexture(const Engine::Sprite& sprite, Variant variant, Engine::Vec2* size,
+                               std::optional<SDL_Color>* uniform = nullptr);
     SDL_Texture* DotTexture();
     // Corners in world space: bottom-left, top-left, top-right, bottom-right.
     void Quad(SDL_Texture* texture, const std::array<Engine::Vec2, 4>& corners, Engine::Color color,
-              SDL_BlendMode blend);
+              SDL_BlendMode blend, std::optional<SDL_Color> uniform = std::nullopt);
     void PushClip(const Engine::SceneObject& viewport);
     void PopClip();
 

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,11 +50,11 @@ protected:
         SDL_FreeSurface(surface);
         fs::remove_all(root);
     }
-    void Write(const std::string& path, const std::string& fill) {
+    void Write(const std::string& path, const std::string& fill, int side = 8) {
+        const std::string n = std::to_string(side);
         std::ofstream(root / path)
-            << "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
-               "<rect width='8' height='8' fill='"
-            << fill << "'/></svg>";
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='" << n << "' height='" << n
+            << "'><rect width='" << n << "' height='" << n << "' fill='" << fill << "'/></svg>";
     }
     // An image object below parent, its rectangle centred at a world point.
     Engine::Image& Box(Engine::SceneObject& parent, const std::string& name, Engine::Vec2 centre,
@@ -155,6 +156,42 @@ TEST_F(RenderTest, Materials) {
     const Pixel flash = AtWorld(900, 200);
     EXPECT_EQ(flash.r, 255);
     EXPECT_GT(flash.g, 100) << "a flashing image is brighter than its sprite";
+}
+
+// A small one-colour picture is drawn as a filled rectangle; a large one (the same colour, too
+// big to be looked at) as a scaled texture. Both give the same pixels, edges included, for
+// every blend, over a background that is not flat.
+TEST_F(RenderTest, AOneColourPictureDrawsAsTheSameTexturedQuadWould) {
+    Write("Sprites/shade_big.svg", "#c08040", 100);
+    Write("Sprites/shade.svg", "#c08040");
+    for (const char* material : {"", "additive"}) {
+        std::vector<std::vector<Pixel>> pictures;
+        for (const char* sprite : {"Sprites/shade", "Sprites/shade_big"}) {
+            auto picture = std::make_unique<Engine::World>(root);
+            std::swap(world, picture);
+            Box(world->Root(), "Red", {300, 300}, {300, 300}, {1, 0, 0, 1});
+            Box(world->Root(), "Blue", {500, 400}, {300, 300}, {0, 0, 1, 1});
+            Box(world->Root(), "Shade", {400.4f, 350.7f}, {437.3f, 301.6f},
+                {0.3f, 0.9f, 0.6f, 0.62f}, sprite)
+                .material = material;
+            SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+            SDL_RenderClear(sdl);
+            Draw();
+            std::vector<Pixel>& pixels = pictures.emplace_back();
+            for (int y = 1920 - 560; y < 1920 - 140; ++y) {
+                for (int x = 120; x < 680; ++x)
+                    pixels.push_back(At(x, y));
+            }
+            std::swap(world, picture);
+        }
+        int worst = 0;
+        for (std::size_t i = 0; i < pictures[0].size(); ++i) {
+            const Pixel a = pictures[0][i], b = pictures[1][i];
+            worst =
+                std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+        EXPECT_LE(worst, 1) << "material '" << material << "'";
+    }
 }
 
 TEST_F(RenderTest, ParticlesDraw) {
