@@ -4,11 +4,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -26,8 +28,10 @@
 #include "frontend/picture.h"
 #include "frontend/renderer_choice.h"
 #include "frontend/replay.h"
+#include "frontend/sprite_prefetch.h"
 #include "loca/loca_manager.h"
 #include "platform/desktop_ads.h"
+#include "player/player.h"
 #include "ui/game_ui.h"
 #include "ui/inspector.h"
 
@@ -85,6 +89,24 @@ fs::path DefaultDataDir() {
         return fs::path(home) / ".local" / "share" / "puzzlebox";
     }
     return fs::current_path() / "puzzlebox-data";
+}
+
+// The templates whose sprites are worth having in the cache before the player opens them:
+// the level Continue opens, the menu and the shell, then the other levels the list lets the
+// player open, the latest first.
+std::vector<std::string> PrefetchTemplates() {
+    constexpr int count = Puzzle::UI::GameUI::levelCount;
+    auto level = [](int n) { return "Prefab/Level/Level_" + std::to_string(n); };
+    int next = 1;
+    while (next <= count && Puzzle::Player::PuzzleCompleted("Level_" + std::to_string(next)))
+        ++next;
+    std::vector<std::string> out;
+    if (next <= count) out.push_back(level(next));
+    out.push_back(std::string(Puzzle::UI::GameUI::menuPath));
+    out.push_back(ShellPath);
+    for (int n = std::min(next, count + 1) - 1; n >= 1; --n)
+        out.push_back(level(n));
+    return out;
 }
 
 }  // namespace
@@ -312,6 +334,9 @@ int main(int argc, char** argv) {
             if (!player.Play(*replay, &error)) status = Fail(ExitUsage, error);
             last = SDL_GetPerformanceCounter();
         }
+        // Once the first frame is up, an interactive window fills the sprite cache in the
+        // background for the levels the player may open next.
+        std::optional<Frontend::SpritePrefetch> prefetch;
         // A replay without a time limit ends the run where it ends; with one, the player
         // takes over until the time is up.
         const bool play = !replay || limit;
@@ -326,8 +351,15 @@ int main(int argc, char** argv) {
             if (dt > 0.1f) dt = 0.1f;
             if (world.FrameCount() == 0) dt = FixedStep;
             present(dt);
+            if (prefetch) {
+                prefetch->SetScale(host.Pictures().scale);
+                prefetch->Poll();
+            } else if (!replay && !host.Pictures().cacheDir.empty()) {
+                prefetch.emplace(content, PrefetchTemplates(), host.Pictures());
+            }
             sleepOut(now);
         }
+        if (prefetch) prefetch->Stop();
         if (status == 0 && !options.screenshotFile.empty()) {
             host.Draw(world);
             if (!host.Screenshot(options.screenshotFile, &error))

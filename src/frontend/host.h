@@ -84,6 +84,8 @@ public:
     bool Screenshot(const std::string& file, std::string* error);
 
     Letterbox WindowLetterbox() const;
+    // How the renderer decodes sprites now (the window's scale, the disk cache).
+    const PictureOptions& Pictures() const { return renderer->GetPictureOptions(); }
 
 private:
     void UpdateTilt(ReplayRecorder* recorder, float time);

@@ -90,17 +90,31 @@ struct CacheHeader {
     std::uint32_t width = 0, height = 0;
 };
 
+// Whether a cache file's header is one written for this key.
+bool HeaderFits(const CacheHeader& got, const CacheHeader& want) {
+    return std::memcmp(got.magic, want.magic, sizeof got.magic) == 0 &&
+           got.askedWidth == want.askedWidth && got.askedHeight == want.askedHeight &&
+           got.sourceHash == want.sourceHash && got.sourceSize == want.sourceSize &&
+           got.width != 0 && got.height != 0 && got.width <= want.askedWidth + 2 &&
+           got.height <= want.askedHeight + 2;
+}
+
+// Whether the cache holds the picture, from its header and length alone.
+bool CacheHolds(const fs::path& file, const CacheHeader& want) {
+    std::ifstream in(file, std::ios::binary);
+    CacheHeader got;
+    if (!in || !in.read(reinterpret_cast<char*>(&got), sizeof got) || !HeaderFits(got, want))
+        return false;
+    std::error_code ec;
+    return fs::file_size(file, ec) == sizeof got + std::uint64_t{got.width} * 4 * got.height && !ec;
+}
+
 SurfacePtr ReadCache(const fs::path& file, const CacheHeader& want) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return nullptr;
     CacheHeader got;
     if (!in.read(reinterpret_cast<char*>(&got), sizeof got)) return nullptr;
-    if (std::memcmp(got.magic, want.magic, sizeof got.magic) != 0 ||
-        got.askedWidth != want.askedWidth || got.askedHeight != want.askedHeight ||
-        got.sourceHash != want.sourceHash || got.sourceSize != want.sourceSize || got.width == 0 ||
-        got.height == 0 || got.width > want.askedWidth + 2 || got.height > want.askedHeight + 2) {
-        return nullptr;
-    }
+    if (!HeaderFits(got, want)) return nullptr;
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(got.width),
                                                       static_cast<int>(got.height), 32,
                                                       SDL_PIXELFORMAT_ARGB8888));
@@ -895,6 +909,10 @@ struct Decoding {
     std::optional<SvgBands> bands;
     std::atomic<int> bandsLeft{0};
     std::atomic<bool> bandFailed{false};
+    // Only filling the cache: a picture found there is not read, and one that is never
+    // kept there is not decoded (found and uncached say which).
+    bool filling = false;
+    bool found = false, uncached = false;
 
     void Fail(std::string why) {
         job->picture.reset();
@@ -912,6 +930,10 @@ struct Decoding {
         }
         if (bytes.empty() ||
             !SvgSize(std::string_view(bytes.data(), bytes.size()), width, height)) {
+            if (filling) {
+                uncached = true;
+                return;
+            }
             job->picture = ToArgb(IMG_Load(job->file.string().c_str()));
             if (!job->picture) return Fail(IMG_GetError());
             job->naturalSize = {static_cast<float>(job->picture->w),
@@ -930,7 +952,12 @@ struct Decoding {
                           static_cast<unsigned long long>(header.sourceHash), header.askedWidth,
                           header.askedHeight);
             cached = options->cacheDir / name;
-            job->picture = ReadCache(cached, header);
+            if (filling) {
+                found = CacheHolds(cached, header);
+                if (found) return;
+            } else {
+                job->picture = ReadCache(cached, header);
+            }
             if (job->picture) return;
         }
         const int w = static_cast<int>(header.askedWidth), h = static_cast<int>(header.askedHeight);
@@ -1006,6 +1033,25 @@ SurfacePtr LoadPicture(const fs::path& file, const PictureOptions& options,
     if (!job.picture && error) *error = job.error;
     if (job.picture && naturalSize) *naturalSize = job.naturalSize;
     return std::move(job.picture);
+}
+
+CacheFill FillPictureCache(const fs::path& file, const PictureOptions& options) {
+    if (options.cacheDir.empty()) return CacheFill::NotCached;
+    PictureJob job{file, nullptr, {}, {}};
+    Decoding decoding;
+    decoding.job = &job;
+    decoding.options = &options;
+    decoding.filling = true;
+    TaskPool rasterising;
+    decoding.Open(rasterising);
+    if (decoding.found) return CacheFill::AlreadyCached;
+    if (decoding.uncached) return CacheFill::NotCached;
+    // On this thread alone, bands and all.
+    rasterising.Run(1);
+    if (!job.picture) return CacheFill::Failed;
+    job.picture.reset();
+    FlushPictureCache();  // the writer's copy goes too before the next one is made
+    return CacheFill::Written;
 }
 
 SurfacePtr RasteriseSvgInBands(std::string_view svg, int height, int bands, unsigned threads) {

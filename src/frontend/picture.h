@@ -46,6 +46,17 @@ void LoadPictures(std::span<PictureJob> jobs, const PictureOptions& options);
 // cannot be cut into bands or does not load.
 SurfacePtr RasteriseSvgInBands(std::string_view svg, int height, int bands, unsigned threads);
 
+enum class CacheFill {
+    Written,        // rasterised and written
+    AlreadyCached,  // there already, left as it is
+    NotCached,      // a picture of pixels, an SVG of no plain size, or no cache directory
+    Failed,         // the file does not load
+};
+// Puts an SVG's picture into the disk cache unless it is there already, rasterising it on
+// the calling thread alone, and lets it go once written (waits for that); a picture found
+// in the cache is not read.
+CacheFill FillPictureCache(const std::filesystem::path& file, const PictureOptions& options);
+
 // Waits until the pictures decoded so far are written to the disk cache (that happens in
 // the background, after LoadPicture and LoadPictures have returned).
 void FlushPictureCache();

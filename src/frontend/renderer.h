@@ -64,6 +64,7 @@ public:
 
     // How sprites not yet loaded are decoded: the scale of the screen, the disk cache.
     void SetPictureOptions(PictureOptions options) { pictures = std::move(options); }
+    const PictureOptions& GetPictureOptions() const { return pictures; }
 
     // Images, texts and particles drawn in the last frame; for tests and figures.
     int QuadsLastFrame() const { return quads; }

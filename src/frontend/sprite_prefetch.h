@@ -1,0 +1,70 @@
+// Fills the sprite disk cache in the background with the pictures of the levels a player
+// may open next, so that the first switch to one reads them instead of rasterising them.
+// One thread of the lowest priority does it, one picture at a time; the list of sprites is
+// made on the calling thread, a template a Poll, since templates are loaded through a world.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frontend/picture.h"
+
+namespace Engine {
+class World;
+}
+
+namespace Frontend {
+
+class SpritePrefetch {
+public:
+    // Templates (resource paths under content, the one wanted first first) whose sprites go
+    // into options.cacheDir at options.scale.
+    SpritePrefetch(std::filesystem::path content, std::vector<std::string> templates,
+                   PictureOptions options);
+    ~SpritePrefetch();  // stops
+    SpritePrefetch(const SpritePrefetch&) = delete;
+    SpritePrefetch& operator=(const SpritePrefetch&) = delete;
+
+    // The scale sprites are wanted at from now on (a window that changed size).
+    void SetScale(float wanted) { scale.store(wanted, std::memory_order_relaxed); }
+    // Once a frame, on the thread that made it: lists one template's sprites, starts the
+    // work once all are listed, and logs when it is done. True once done (or stopped).
+    bool Poll();
+    // Polls until done; for tests and tools.
+    void Finish();
+    // Ends the work promptly: the picture in hand is finished or abandoned, none after it.
+    void Stop();
+
+    struct Counts {
+        int written = 0, cached = 0, uncached = 0, failed = 0;
+    };
+    // What the work did; read once done.
+    const Counts& Done() const { return counts; }
+
+private:
+    void List(const std::string& path);
+    void Run();
+
+    std::filesystem::path content;
+    std::vector<std::string> templates;
+    std::size_t listed = 0;
+    std::unique_ptr<Engine::World> scratch;  // loads the templates while listing
+    std::set<std::filesystem::path> seen;
+    std::vector<std::filesystem::path> files;
+    PictureOptions options;
+    std::atomic<float> scale;
+    std::atomic<bool> stop{false}, finished{false};
+    bool reported = false;
+    std::thread thread;
+    Counts counts;
+    std::chrono::steady_clock::duration took{};
+};
+
+}  // namespace Frontend
