@@ -6,6 +6,8 @@
 #
 #   scripts/measure-window.sh [BUILD_DIR] [RUNS]     (defaults: build, 5)
 #   GAME_ARGS="--renderer gpu" scripts/measure-window.sh   (the GL renderer instead)
+#   EMPTY_CACHE=1 scripts/measure-window.sh   (every run starts with an empty sprite cache)
+#   SAVE=DIR scripts/measure-window.sh   (every run starts from a copy of the save in DIR)
 #
 # Each run starts the first level with a fresh save, waits IDLE_FROM seconds (the level's
 # opening moves are over by then), samples the process's CPU time for IDLE_FOR seconds
@@ -42,6 +44,8 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 first=() idle=() peak=()
 for run in $(seq "$runs"); do
     data=$work/data$run log=$work/log$run
+    [ -n "${SAVE:-}" ] && cp -r "$SAVE" "$data"
+    [ -n "${EMPTY_CACHE:-}" ] && export XDG_CACHE_HOME=$work/cache$run
     seconds=$(awk -v a="$idle_from" -v b="$idle_for" 'BEGIN { print a + b + 1 }')
     # shellcheck disable=SC2086 # GAME_ARGS is words
     "$game" --data-dir "$data" --log "$log" --seconds "$seconds" ${GAME_ARGS:-} >/dev/null 2>&1 &
@@ -63,7 +67,8 @@ for run in $(seq "$runs"); do
     cpu=$(awk -v c="$((c1 - c0))" -v t="$ticks" -v a="$t0" -v b="$t1" \
         'BEGIN { printf "%.1f", 100 * c / t / (b - a) }')
     mb=$(awk -v k="$hwm" 'BEGIN { printf "%.0f", k / 1024 }')
-    echo "run $run: first frame ${ms:-?} ms, idle CPU ${cpu} % of a core, peak RSS ${mb} MB"
+    prefetch=$(sed -n 's/.*Prefetched sprites in \([0-9]*\) ms.*/, prefetch \1 ms/p' "$log" | head -1)
+    echo "run $run: first frame ${ms:-?} ms, idle CPU ${cpu} % of a core, peak RSS ${mb} MB$prefetch"
     first+=("${ms:-0}") idle+=("$cpu") peak+=("$mb")
 done
 

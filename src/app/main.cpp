@@ -21,6 +21,7 @@
 #include "core/game.h"
 #include "engine/device.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 #include "engine/templates.h"
 #include "engine/world.h"
 #include "frontend/command_line.h"
@@ -92,8 +93,8 @@ fs::path DefaultDataDir() {
 }
 
 // The templates whose sprites are worth having in the cache before the player opens them:
-// the level Continue opens, the menu and the shell, then the other levels the list lets the
-// player open, the latest first.
+// the level Continue opens, the menu, then the other levels the list lets the player open,
+// the latest first.
 std::vector<std::string> PrefetchTemplates() {
     constexpr int count = Puzzle::UI::GameUI::levelCount;
     auto level = [](int n) { return "Prefab/Level/Level_" + std::to_string(n); };
@@ -103,7 +104,6 @@ std::vector<std::string> PrefetchTemplates() {
     std::vector<std::string> out;
     if (next <= count) out.push_back(level(next));
     out.push_back(std::string(Puzzle::UI::GameUI::menuPath));
-    out.push_back(ShellPath);
     for (int n = std::min(next, count + 1) - 1; n >= 1; --n)
         out.push_back(level(n));
     return out;
@@ -355,7 +355,12 @@ int main(int argc, char** argv) {
                 prefetch->SetScale(host.Pictures().scale);
                 prefetch->Poll();
             } else if (!replay && !host.Pictures().cacheDir.empty()) {
-                prefetch.emplace(content, PrefetchTemplates(), host.Pictures());
+                // What is loaded already (the shell's panels, the level on screen) is
+                // listed without loading its templates again.
+                std::vector<fs::path> loaded;
+                for (const Engine::Sprite* sprite : world.GetResources().LoadedSprites())
+                    loaded.push_back(sprite->file);
+                prefetch.emplace(content, PrefetchTemplates(), host.Pictures(), std::move(loaded));
             }
             sleepOut(now);
         }

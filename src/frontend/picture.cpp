@@ -152,6 +152,32 @@ public:
         if (!thread.joinable()) thread = std::thread([this] { Run(); });
         wake.notify_all();
     }
+    // Writes on the calling thread, straight from the picture without a copy; aside under
+    // a name of its own, so that it never meets the writer's file of the same picture.
+    static void WriteNow(const fs::path& file, const CacheHeader& header,
+                         const SDL_Surface& surface) {
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        fs::path temp = file;
+        temp += "." + std::to_string(static_cast<long long>(::getpid())) + ".fill.tmp";
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            if (!out) return;
+            out.write(reinterpret_cast<const char*>(&header), sizeof header);
+            const std::size_t row = std::size_t{header.width} * 4;
+            for (std::uint32_t y = 0; y < header.height && out; ++y) {
+                out.write(static_cast<const char*>(surface.pixels) + y * surface.pitch,
+                          static_cast<std::streamsize>(row));
+            }
+            if (!out) {
+                out.close();
+                fs::remove(temp, ec);
+                return;
+            }
+        }
+        fs::rename(temp, file, ec);
+        if (ec) fs::remove(temp, ec);
+    }
     void Flush() {
         std::unique_lock lock(mutex);
         done.wait(lock, [this] { return queue.empty() && !writing; });
@@ -1002,7 +1028,12 @@ struct Decoding {
         }
         header.width = static_cast<std::uint32_t>(job->picture->w);
         header.height = static_cast<std::uint32_t>(job->picture->h);
-        if (!cached.empty()) CacheWriter::Get().Write(cached, header, *job->picture);
+        if (cached.empty()) {
+        } else if (filling) {
+            CacheWriter::WriteNow(cached, header, *job->picture);
+        } else {
+            CacheWriter::Get().Write(cached, header, *job->picture);
+        }
         bytes = {};
     }
 };
@@ -1048,10 +1079,7 @@ CacheFill FillPictureCache(const fs::path& file, const PictureOptions& options) 
     if (decoding.uncached) return CacheFill::NotCached;
     // On this thread alone, bands and all.
     rasterising.Run(1);
-    if (!job.picture) return CacheFill::Failed;
-    job.picture.reset();
-    FlushPictureCache();  // the writer's copy goes too before the next one is made
-    return CacheFill::Written;
+    return job.picture ? CacheFill::Written : CacheFill::Failed;
 }
 
 SurfacePtr RasteriseSvgInBands(std::string_view svg, int height, int bands, unsigned threads) {

@@ -52,9 +52,9 @@ enum class CacheFill {
     NotCached,      // a picture of pixels, an SVG of no plain size, or no cache directory
     Failed,         // the file does not load
 };
-// Puts an SVG's picture into the disk cache unless it is there already, rasterising it on
-// the calling thread alone, and lets it go once written (waits for that); a picture found
-// in the cache is not read.
+// Puts an SVG's picture into the disk cache unless it is there already, rasterising it and
+// writing it on the calling thread alone, then lets it go; a picture found in the cache is
+// not read.
 CacheFill FillPictureCache(const std::filesystem::path& file, const PictureOptions& options);
 
 // Waits until the pictures decoded so far are written to the disk cache (that happens in

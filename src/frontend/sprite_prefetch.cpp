@@ -39,12 +39,15 @@ void LowestPriority() {
 }  // namespace
 
 SpritePrefetch::SpritePrefetch(fs::path contentRoot, std::vector<std::string> paths,
-                               PictureOptions pictureOptions)
+                               PictureOptions pictureOptions, std::vector<fs::path> known)
     : content(std::move(contentRoot)),
       templates(std::move(paths)),
       options(std::move(pictureOptions)),
       scale(options.scale) {
     options.threads = 1;
+    for (fs::path& file : known) {
+        if (seen.insert(file).second) files.push_back(std::move(file));
+    }
 }
 
 SpritePrefetch::~SpritePrefetch() {
@@ -54,11 +57,13 @@ SpritePrefetch::~SpritePrefetch() {
 void SpritePrefetch::List(const std::string& path) {
     // The template as the game loads it; what it says of missing assets it says again when
     // the level opens.
+    // A world of its own each time, so that only one level's parsed template is held.
     Engine::LogCapture quiet;
+    Engine::World scratch(content);
     std::string error;
-    if (!scratch->GetTemplates().Load(path, &error)) return;
+    if (!scratch.GetTemplates().Load(path, &error)) return;
     std::vector<fs::path> found;
-    for (const Engine::Sprite* sprite : scratch->GetResources().LoadedSprites()) {
+    for (const Engine::Sprite* sprite : scratch.GetResources().LoadedSprites()) {
         if (seen.insert(sprite->file).second) found.push_back(sprite->file);
     }
     std::sort(found.begin(), found.end());
@@ -73,11 +78,9 @@ bool SpritePrefetch::Poll() {
     }
     if (!thread.joinable()) {
         if (listed < templates.size()) {
-            if (!scratch) scratch = std::make_unique<Engine::World>(content);
             List(templates[listed++]);
             return false;
         }
-        scratch.reset();
         char line[160];
         std::snprintf(line, sizeof line,
                       "Prefetching %zu sprites of %zu templates into the cache, at scale %.2f.",
@@ -109,7 +112,6 @@ void SpritePrefetch::Finish() {
 void SpritePrefetch::Stop() {
     stop = true;
     if (thread.joinable()) thread.join();
-    scratch.reset();
 }
 
 void SpritePrefetch::Run() {

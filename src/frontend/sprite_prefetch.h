@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
-#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -16,18 +15,15 @@
 
 #include "frontend/picture.h"
 
-namespace Engine {
-class World;
-}
-
 namespace Frontend {
 
 class SpritePrefetch {
 public:
-    // Templates (resource paths under content, the one wanted first first) whose sprites go
-    // into options.cacheDir at options.scale.
+    // Sprite files known already (those of what is on screen, most likely cached by now),
+    // then the sprites of templates (resource paths under content, the one wanted first
+    // first), go into options.cacheDir at options.scale.
     SpritePrefetch(std::filesystem::path content, std::vector<std::string> templates,
-                   PictureOptions options);
+                   PictureOptions options, std::vector<std::filesystem::path> known = {});
     ~SpritePrefetch();  // stops
     SpritePrefetch(const SpritePrefetch&) = delete;
     SpritePrefetch& operator=(const SpritePrefetch&) = delete;
@@ -55,7 +51,6 @@ private:
     std::filesystem::path content;
     std::vector<std::string> templates;
     std::size_t listed = 0;
-    std::unique_ptr<Engine::World> scratch;  // loads the templates while listing
     std::set<std::filesystem::path> seen;
     std::vector<std::filesystem::path> files;
     PictureOptions options;
