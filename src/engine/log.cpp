@@ -85,12 +85,13 @@ LogCapture::LogCapture() {
     State().sink = [this](LogLevel, std::string_view, std::string_view text) {
         lines.emplace_back(text);
     };
+    previousStderr = State().toStderr;
     Log::SetStderr(false);
 }
 
 LogCapture::~LogCapture() {
     State().sink = std::move(previous);
-    Log::SetStderr(true);
+    Log::SetStderr(previousStderr);  // a capture inside another keeps the outer one quiet
 }
 
 bool LogCapture::Contains(std::string_view text) const {

@@ -49,6 +49,7 @@ public:
 private:
     std::vector<std::string> lines;
     Log::Sink previous;
+    bool previousStderr = true;
 };
 
 }  // namespace Engine

@@ -33,6 +33,17 @@ TEST(Log, AMessageCannotForgeALineOfItsOwn) {
     std::filesystem::remove(path);
 }
 
+// Code that captures lines for a moment (the sprite prefetch reading templates) may run
+// while a test captures too: the outer capture gets its sink back and stderr stays quiet.
+TEST(Log, ACaptureInsideAnotherGivesTheOuterOneBackWhole) {
+    Engine::LogCapture outer;
+    { Engine::LogCapture inner; }
+    testing::internal::CaptureStderr();
+    Engine::Log::Info("script", "after");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(outer.Contains("after"));
+}
+
 TEST(Log, EchoCutsLongTextAtACharacterBoundary) {
     const struct {
         std::string text, echo;
