@@ -5,8 +5,6 @@
 #include <span>
 
 #include "game_run.h"
-#include "records/player_data.h"
-#include "records/serializer.h"
 
 namespace {
 
@@ -21,14 +19,6 @@ std::string WalkthroughUpTo(const std::string& last) {
     }
     ADD_FAILURE() << "no line starting with " << last;
     return out;
-}
-
-std::vector<std::string> Completed(const fs::path& save) {
-    const std::string bytes = ReadText(save);
-    if (bytes.empty()) return {};
-    return VantorLib::Order::Serializer::DeserializeBinary<Puzzle::Data::PlayerData>(
-               std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
-        .puzzles;
 }
 
 bool Has(const std::vector<std::string>& names, const std::string& name) {

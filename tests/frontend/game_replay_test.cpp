@@ -4,8 +4,6 @@
 #include <algorithm>
 
 #include "game_run.h"
-#include "records/player_data.h"
-#include "records/serializer.h"
 
 namespace {
 
@@ -46,8 +44,7 @@ TEST(GameReplay, PlaysAllTwentyLevelsInOrderAndEndsOnTheLevelList) {
     EXPECT_GT(tile.r + tile.g + tile.b, 500) << "not the level list after Continue";
 
     const std::string bytes = ReadText(dir / "data" / "save.bin");
-    const auto save = VantorLib::Order::Serializer::DeserializeBinary<Puzzle::Data::PlayerData>(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const auto save = SaveOf(bytes);
     for (int n = 1; n <= 20; ++n) {
         const std::string level = "Level_" + std::to_string(n);
         EXPECT_NE(std::find(save.puzzles.begin(), save.puzzles.end(), level), save.puzzles.end())

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "records/player_data.h"
+#include "records/serializer.h"
+
 namespace GameRun {
 
 namespace fs = std::filesystem;
@@ -59,6 +62,17 @@ inline std::string ReadText(const fs::path& file) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A save file's bytes as the player's record; no bytes read as an empty one.
+inline Puzzle::Data::PlayerData SaveOf(const std::string& bytes) {
+    return VantorLib::Order::Serializer::DeserializeBinary<Puzzle::Data::PlayerData>(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+// The puzzles a save file holds as completed.
+inline std::vector<std::string> Completed(const fs::path& save) {
+    return SaveOf(ReadText(save)).puzzles;
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "game_run.h"
-#include "records/player_data.h"
-#include "records/serializer.h"
 
 namespace {
 
@@ -21,12 +19,7 @@ constexpr Rgb kSafe = {123, 131, 139};
 
 class HintRun : public LevelRun {
 protected:
-    std::vector<std::string> Completed() {
-        const std::string bytes = ReadText(dir / "data" / "save.bin");
-        const auto save = VantorLib::Order::Serializer::DeserializeBinary<Puzzle::Data::PlayerData>(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-        return save.puzzles;
-    }
+    std::vector<std::string> Completed() { return GameRun::Completed(dir / "data" / "save.bin"); }
     // The bundled hint replay, then lines of its own.
     fs::path Replay(const std::string& name, const std::string& more, bool hint = true) {
         const fs::path file = dir / name;

@@ -16,8 +16,6 @@
 #include <vector>
 
 #include "game_run.h"
-#include "records/player_data.h"
-#include "records/serializer.h"
 
 namespace {
 
@@ -46,8 +44,7 @@ TEST_F(LevelRun, ReplayPlaysTheFirstLevelToItsEnd) {
     // The level is saved as completed.
     const std::string bytes = ReadText(dir / "data" / "save.bin");
     ASSERT_FALSE(bytes.empty());
-    const auto save = VantorLib::Order::Serializer::DeserializeBinary<Puzzle::Data::PlayerData>(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const auto save = SaveOf(bytes);
     EXPECT_EQ(save.puzzles, std::vector<std::string>{"Level_1"});
 
     // A second visit finds the level solved.
@@ -81,8 +78,7 @@ TEST_F(LevelRun, ShellReplayGoesFromTheMenuThroughTheFirstLevelAndBack) {
     // Solved and saved; the key was used up on the door.
     const std::string bytes = ReadText(dir / "data" / "save.bin");
     ASSERT_FALSE(bytes.empty());
-    const auto save = VantorLib::Order::Serializer::DeserializeBinary<Puzzle::Data::PlayerData>(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const auto save = SaveOf(bytes);
     EXPECT_EQ(save.puzzles, std::vector<std::string>{"Level_1"});
     EXPECT_TRUE(save.items.empty());
 }

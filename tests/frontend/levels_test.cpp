@@ -5,8 +5,6 @@
 #include <set>
 
 #include "game_run.h"
-#include "records/player_data.h"
-#include "records/serializer.h"
 
 namespace {
 
@@ -53,8 +51,7 @@ TEST_P(LevelWalkthrough, SolvesTheLevelFromAFreshSaveAndOpensTheNext) {
 
     const std::string bytes = ReadText(dir / "data" / "save.bin");
     ASSERT_FALSE(bytes.empty()) << "nothing saved";
-    const auto save = VantorLib::Order::Serializer::DeserializeBinary<Puzzle::Data::PlayerData>(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const auto save = SaveOf(bytes);
     EXPECT_NE(std::find(save.puzzles.begin(), save.puzzles.end(), level), save.puzzles.end())
         << level << " is not completed in save.bin";
 

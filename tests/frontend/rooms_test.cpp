@@ -1,20 +1,10 @@
 // The greenhouse and the workshop as a player meets them: nothing is solved by waiting, and
 // the wrong tries a player makes on the way are answered and leave the room solvable.
 #include "game_run.h"
-#include "records/player_data.h"
-#include "records/serializer.h"
 
 namespace {
 
 using namespace GameRun;
-
-std::vector<std::string> Completed(const fs::path& save) {
-    const std::string bytes = ReadText(save);
-    if (bytes.empty()) return {};
-    return VantorLib::Order::Serializer::DeserializeBinary<Puzzle::Data::PlayerData>(
-               std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
-        .puzzles;
-}
 
 // The groups the level's script ran, in order, from the log.
 std::vector<std::string> Groups(const std::string& log) {
