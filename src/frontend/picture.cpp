@@ -2,12 +2,14 @@
 
 #include <SDL_image.h>
 #include <unistd.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -80,58 +83,127 @@ std::uint64_t Fnv1a(const std::vector<char>& bytes) {
     return h;
 }
 
-// A cache file: this header, then the rows of ARGB8888 pixels without padding. The size
-// asked for is part of the key; the rasteriser may round it to a size of its own.
+// A cache file: this header, then the rows of ARGB8888 pixels without padding as one zstd
+// frame of compressedSize bytes. Drawn art is mostly runs of one colour, so the frame is
+// 20 to 60 times smaller than the pixels (a whole game at phone size: about 10 MB, not
+// 330), and it decompresses faster than the raw pixels would be read. The size asked for
+// is part of the key; the rasteriser may round it to a size of its own.
 struct CacheHeader {
-    char magic[8] = {'P', 'B', 'S', 'P', 'R', 'I', 'T', '1'};
+    char magic[8] = {'P', 'B', 'S', 'P', 'R', 'I', 'T', '2'};
     std::uint32_t askedWidth = 0, askedHeight = 0;
     std::uint64_t sourceHash = 0;
     std::uint64_t sourceSize = 0;
     std::uint32_t width = 0, height = 0;
+    std::uint64_t compressedSize = 0;
 };
+constexpr std::string_view CacheExtension = ".sprite";
+// Fast and still small: the frames are written in the background, and read on every start.
+constexpr int CacheCompression = 1;
 
-// Whether a cache file's header is one written for this key.
-bool HeaderFits(const CacheHeader& got, const CacheHeader& want) {
+bool SameKey(const CacheHeader& got, const CacheHeader& want) {
     return std::memcmp(got.magic, want.magic, sizeof got.magic) == 0 &&
            got.askedWidth == want.askedWidth && got.askedHeight == want.askedHeight &&
-           got.sourceHash == want.sourceHash && got.sourceSize == want.sourceSize &&
-           got.width != 0 && got.height != 0 && got.width <= want.askedWidth + 2 &&
-           got.height <= want.askedHeight + 2;
+           got.sourceHash == want.sourceHash && got.sourceSize == want.sourceSize;
+}
+
+// Whether a header, read from a file of so many bytes, is one this wrote for a whole
+// picture near the size it was asked for.
+bool WholeEntry(const CacheHeader& got, std::uintmax_t fileSize) {
+    const CacheHeader format;
+    return std::memcmp(got.magic, format.magic, sizeof got.magic) == 0 && got.width != 0 &&
+           got.height != 0 && got.width <= got.askedWidth + 2 &&
+           got.height <= got.askedHeight + 2 && got.compressedSize != 0 &&
+           fileSize == sizeof got + got.compressedSize;
+}
+
+std::optional<CacheHeader> ReadHeader(std::ifstream& in, const fs::path& file) {
+    CacheHeader got;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || !in.read(reinterpret_cast<char*>(&got), sizeof got) || !WholeEntry(got, size))
+        return std::nullopt;
+    return got;
 }
 
 // Whether the cache holds the picture, from its header and length alone.
 bool CacheHolds(const fs::path& file, const CacheHeader& want) {
     std::ifstream in(file, std::ios::binary);
-    CacheHeader got;
-    if (!in || !in.read(reinterpret_cast<char*>(&got), sizeof got) || !HeaderFits(got, want))
-        return false;
-    std::error_code ec;
-    return fs::file_size(file, ec) == sizeof got + std::uint64_t{got.width} * 4 * got.height && !ec;
+    const std::optional<CacheHeader> got = ReadHeader(in, file);
+    return got && SameKey(*got, want);
 }
 
-SurfacePtr ReadCache(const fs::path& file, const CacheHeader& want) {
+// The picture of a whole cache file; with want, only when it is that key's.
+SurfacePtr ReadCache(const fs::path& file, const CacheHeader* want) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return nullptr;
-    CacheHeader got;
-    if (!in.read(reinterpret_cast<char*>(&got), sizeof got)) return nullptr;
-    if (!HeaderFits(got, want)) return nullptr;
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(got.width),
-                                                      static_cast<int>(got.height), 32,
+    const std::optional<CacheHeader> got = ReadHeader(in, file);
+    if (!got || (want && !SameKey(*got, *want))) return nullptr;
+    std::vector<char> frame(got->compressedSize);
+    if (!in.read(frame.data(), static_cast<std::streamsize>(frame.size()))) return nullptr;
+    const std::size_t row = std::size_t{got->width} * 4;
+    const std::size_t pixels = row * got->height;
+    if (ZSTD_getFrameContentSize(frame.data(), frame.size()) != pixels) return nullptr;
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(got->width),
+                                                      static_cast<int>(got->height), 32,
                                                       SDL_PIXELFORMAT_ARGB8888));
     if (!surface) return nullptr;
-    const std::size_t row = std::size_t{got.width} * 4;
-    for (int y = 0; y < surface->h; ++y) {
-        char* pixels = static_cast<char*>(surface->pixels) + y * surface->pitch;
-        if (!in.read(pixels, static_cast<std::streamsize>(row))) return nullptr;
-    }
-    // A longer file is not one this wrote.
-    if (in.peek() != std::char_traits<char>::eof()) return nullptr;
+    const bool packed = static_cast<std::size_t>(surface->pitch) == row;
+    std::vector<char> unpacked(packed ? 0 : pixels);
+    char* into = packed ? static_cast<char*>(surface->pixels) : unpacked.data();
+    const std::size_t made = ZSTD_decompress(into, pixels, frame.data(), frame.size());
+    if (ZSTD_isError(made) || made != pixels) return nullptr;
+    for (std::size_t y = 0; !packed && y < got->height; ++y)
+        std::memcpy(static_cast<char*>(surface->pixels) + y * surface->pitch,
+                    unpacked.data() + y * row, row);
     return surface;
 }
 
+// A picture's rows without padding.
+std::vector<char> PackedRows(const SDL_Surface& surface) {
+    const std::size_t row = std::size_t{static_cast<unsigned>(surface.w)} * 4;
+    std::vector<char> rows(row * static_cast<unsigned>(surface.h));
+    for (int y = 0; y < surface.h; ++y)
+        std::memcpy(rows.data() + y * row,
+                    static_cast<const char*>(surface.pixels) + y * surface.pitch, row);
+    return rows;
+}
+
+// Compresses the rows and writes the file aside under the given suffix, then renames it,
+// so that a reader never sees half a file.
+void SaveCache(const fs::path& file, CacheHeader header, std::span<const char> rows,
+               std::string_view suffix) {
+    std::vector<char> frame(ZSTD_compressBound(rows.size()));
+    const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(),
+                                                                       &ZSTD_freeCCtx);
+    if (!context) return;
+    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, CacheCompression);
+    // A checksum of the pixels, so that a damaged file is rasterised anew, not shown.
+    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_checksumFlag, 1);
+    const std::size_t size =
+        ZSTD_compress2(context.get(), frame.data(), frame.size(), rows.data(), rows.size());
+    if (ZSTD_isError(size)) return;
+    header.compressedSize = size;
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    fs::path temp = file;
+    temp += "." + std::to_string(static_cast<long long>(::getpid())) + std::string(suffix);
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        out.write(reinterpret_cast<const char*>(&header), sizeof header);
+        out.write(frame.data(), static_cast<std::streamsize>(size));
+        if (!out) {
+            out.close();
+            fs::remove(temp, ec);
+            return;
+        }
+    }
+    fs::rename(temp, file, ec);
+    if (ec) fs::remove(temp, ec);
+}
+
 // Writes cache files on a thread of its own, so that a level's first frame does not wait
-// for the disk: the pixels are copied, and the copy written aside and renamed, so that a
-// reader never sees half a file.
+// for compressing and the disk: the pixels are copied, and the picture let go.
 class CacheWriter {
 public:
     static CacheWriter& Get() {
@@ -139,44 +211,25 @@ public:
         return writer;
     }
     void Write(const fs::path& file, const CacheHeader& header, const SDL_Surface& surface) {
-        Entry entry{
-            file, std::vector<char>(sizeof header + std::size_t{header.width} * 4 * header.height)};
-        std::memcpy(entry.bytes.data(), &header, sizeof header);
-        const std::size_t row = std::size_t{header.width} * 4;
-        for (std::uint32_t y = 0; y < header.height; ++y) {
-            std::memcpy(entry.bytes.data() + sizeof header + y * row,
-                        static_cast<const char*>(surface.pixels) + y * surface.pitch, row);
-        }
+        Entry entry{file, header, PackedRows(surface)};
         std::lock_guard lock(mutex);
         queue.push_back(std::move(entry));
         if (!thread.joinable()) thread = std::thread([this] { Run(); });
         wake.notify_all();
     }
-    // Writes on the calling thread, straight from the picture without a copy; aside under
-    // a name of its own, so that it never meets the writer's file of the same picture.
+    // Writes on the calling thread; aside under a name of its own, so that it never meets
+    // the writer's file of the same picture.
     static void WriteNow(const fs::path& file, const CacheHeader& header,
                          const SDL_Surface& surface) {
-        std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
-        fs::path temp = file;
-        temp += "." + std::to_string(static_cast<long long>(::getpid())) + ".fill.tmp";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            if (!out) return;
-            out.write(reinterpret_cast<const char*>(&header), sizeof header);
-            const std::size_t row = std::size_t{header.width} * 4;
-            for (std::uint32_t y = 0; y < header.height && out; ++y) {
-                out.write(static_cast<const char*>(surface.pixels) + y * surface.pitch,
-                          static_cast<std::streamsize>(row));
-            }
-            if (!out) {
-                out.close();
-                fs::remove(temp, ec);
-                return;
-            }
+        const std::size_t row = std::size_t{static_cast<unsigned>(surface.w)} * 4;
+        if (static_cast<std::size_t>(surface.pitch) == row) {
+            SaveCache(file, header,
+                      std::span(static_cast<const char*>(surface.pixels),
+                                row * static_cast<unsigned>(surface.h)),
+                      ".fill.tmp");
+        } else {
+            SaveCache(file, header, PackedRows(surface), ".fill.tmp");
         }
-        fs::rename(temp, file, ec);
-        if (ec) fs::remove(temp, ec);
     }
     void Flush() {
         std::unique_lock lock(mutex);
@@ -194,7 +247,8 @@ public:
 private:
     struct Entry {
         fs::path file;
-        std::vector<char> bytes;
+        CacheHeader header;
+        std::vector<char> rows;
     };
     void Run() {
         std::unique_lock lock(mutex);
@@ -205,30 +259,12 @@ private:
             queue.pop_front();
             writing = true;
             lock.unlock();
-            Save(entry);
+            SaveCache(entry.file, entry.header, entry.rows, ".tmp");
             entry = {};
             lock.lock();
             writing = false;
             done.notify_all();
         }
-    }
-    static void Save(const Entry& entry) {
-        std::error_code ec;
-        fs::create_directories(entry.file.parent_path(), ec);
-        fs::path temp = entry.file;
-        temp += "." + std::to_string(static_cast<long long>(::getpid())) + ".tmp";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            if (!out) return;
-            out.write(entry.bytes.data(), static_cast<std::streamsize>(entry.bytes.size()));
-            if (!out) {
-                out.close();
-                fs::remove(temp, ec);
-                return;
-            }
-        }
-        fs::rename(temp, entry.file, ec);
-        if (ec) fs::remove(temp, ec);
     }
 
     std::mutex mutex;
@@ -974,15 +1010,15 @@ struct Decoding {
         header.sourceSize = bytes.size();
         if (!options->cacheDir.empty()) {
             char name[64];
-            std::snprintf(name, sizeof name, "%016llx_%ux%u.argb",
+            std::snprintf(name, sizeof name, "%016llx_%ux%u%s",
                           static_cast<unsigned long long>(header.sourceHash), header.askedWidth,
-                          header.askedHeight);
+                          header.askedHeight, CacheExtension.data());
             cached = options->cacheDir / name;
             if (filling) {
                 found = CacheHolds(cached, header);
                 if (found) return;
             } else {
-                job->picture = ReadCache(cached, header);
+                job->picture = ReadCache(cached, &header);
             }
             if (job->picture) return;
         }
@@ -1109,6 +1145,38 @@ unsigned DefaultPictureThreads() {
 
 void FlushPictureCache() {
     CacheWriter::Get().Flush();
+}
+
+SurfacePtr ReadPictureCacheEntry(const fs::path& file) {
+    return ReadCache(file, nullptr);
+}
+
+bool EditPictureCacheEntry(const fs::path& file, const std::function<void(SDL_Surface&)>& edit) {
+    std::ifstream in(file, std::ios::binary);
+    const std::optional<CacheHeader> header = ReadHeader(in, file);
+    SurfacePtr picture = header ? ReadCache(file, &*header) : nullptr;
+    if (!picture) return false;
+    edit(*picture);
+    SaveCache(file, *header, PackedRows(*picture), ".edit.tmp");
+    return true;
+}
+
+int RemoveOutdatedPictureCache(const fs::path& dir) {
+    int removed = 0;
+    std::error_code ec;
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& file = it->path();
+        const std::string extension = file.extension().string();
+        // Files of raw pixels from before the entries were compressed, and files left
+        // half written by a game that was stopped (another one's may be under way).
+        std::error_code fileEc;
+        const bool outdated =
+            extension == ".argb" ||
+            (extension == ".tmp" && fs::last_write_time(file, fileEc) < hourAgo && !fileEc);
+        if (outdated && fs::remove(file, fileEc)) ++removed;
+    }
+    return removed;
 }
 
 fs::path DefaultPictureCache() {

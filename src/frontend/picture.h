@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,6 +61,16 @@ CacheFill FillPictureCache(const std::filesystem::path& file, const PictureOptio
 // Waits until the pictures decoded so far are written to the disk cache (that happens in
 // the background, after LoadPicture and LoadPictures have returned).
 void FlushPictureCache();
+
+// The picture in a disk cache file, when it is a whole entry in this build's format.
+SurfacePtr ReadPictureCacheEntry(const std::filesystem::path& file);
+// Edits the picture in a disk cache file and writes it back under the same key; false when
+// the file is not a whole entry. For tests that need to tell a cached picture apart.
+bool EditPictureCacheEntry(const std::filesystem::path& file,
+                           const std::function<void(SDL_Surface&)>& edit);
+// Removes from a cache directory the files of an earlier format and those left half
+// written over an hour ago; how many it removed.
+int RemoveOutdatedPictureCache(const std::filesystem::path& dir);
 
 // The cache under XDG_CACHE_HOME (else ~/.cache); empty when neither is set.
 std::filesystem::path DefaultPictureCache();

@@ -100,6 +100,11 @@ bool SpritePrefetch::Poll() {
         std::chrono::duration<double, std::milli>(took).count(), counts.written, counts.cached,
         counts.uncached, counts.failed);
     Engine::Log::Info(Channel, line);
+    if (counts.outdated > 0) {
+        std::snprintf(line, sizeof line, "Removed %d outdated files from the sprite cache.",
+                      counts.outdated);
+        Engine::Log::Info(Channel, line);
+    }
     return true;
 }
 
@@ -117,6 +122,7 @@ void SpritePrefetch::Stop() {
 void SpritePrefetch::Run() {
     LowestPriority();
     const auto start = std::chrono::steady_clock::now();
+    counts.outdated = RemoveOutdatedPictureCache(options.cacheDir);
     for (const fs::path& file : files) {
         if (stop) break;
         PictureOptions now = options;

@@ -40,6 +40,7 @@ public:
 
     struct Counts {
         int written = 0, cached = 0, uncached = 0, failed = 0;
+        int outdated = 0;  // files of an earlier cache format, or left half written, removed
     };
     // What the work did; read once done.
     const Counts& Done() const { return counts; }

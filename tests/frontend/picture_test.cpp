@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -101,20 +102,37 @@ TEST_F(PictureTest, TheCacheIsReadBackAndNeverTrustedBlindly) {
     const fs::path cached = CacheFiles().front();
     const auto bytes = fs::file_size(cached);
 
+    // Kept compressed: a picture of two colours takes a small part of its pixels' bytes.
+    EXPECT_LT(bytes, std::uintmax_t{100} * 50 * 4 / 10);
+
     // A picture found in the cache comes from it: paint its last pixel green there.
-    {
-        std::fstream patch(cached, std::ios::in | std::ios::out | std::ios::binary);
-        patch.seekp(static_cast<std::streamoff>(bytes - 4));
-        const Uint32 green = 0xFF00FF00u;
-        patch.write(reinterpret_cast<const char*>(&green), 4);
-    }
+    auto paintLastPixel = [](SDL_Surface& picture) {
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(picture.pixels) +
+                                  (picture.h - 1) * picture.pitch)[picture.w - 1] = 0xFF00FF00u;
+    };
+    ASSERT_TRUE(Frontend::EditPictureCacheEntry(cached, paintLastPixel));
     Frontend::SurfacePtr again = Load(file);
     ASSERT_TRUE(again);
     EXPECT_EQ(PixelAt(*again, again->w - 1, again->h - 1), 0xFF00FF00u);
+    const std::uintmax_t edited = fs::file_size(cached);
 
-    // Cut short, or longer than it should be: rasterised again and written anew.
-    for (const std::uintmax_t size : {bytes - 1, bytes + 4, std::uintmax_t{10}}) {
-        fs::resize_file(cached, size);
+    // Cut short, longer than it should be, or its last byte changed: rasterised again and
+    // written anew.
+    auto flipLastByte = [&] {
+        std::fstream patch(cached, std::ios::in | std::ios::out | std::ios::binary);
+        patch.seekg(-1, std::ios::end);
+        const char last = static_cast<char>(patch.get() ^ 0x5a);
+        patch.seekp(-1, std::ios::end);
+        patch.put(last);
+    };
+    for (const std::uintmax_t size : {edited - 1, edited + 4, std::uintmax_t{10}, edited}) {
+        ASSERT_TRUE(Frontend::EditPictureCacheEntry(cached, paintLastPixel));
+        if (size == edited) {
+            flipLastByte();
+        } else {
+            fs::resize_file(cached, size);
+        }
+        EXPECT_FALSE(Frontend::ReadPictureCacheEntry(cached)) << size;
         again = Load(file);
         ASSERT_TRUE(again);
         EXPECT_EQ(PixelAt(*again, again->w - 1, again->h - 1), 0xFF0000FFu) << size;
@@ -133,13 +151,32 @@ TEST_F(PictureTest, TheCacheIsReadBackAndNeverTrustedBlindly) {
     EXPECT_EQ(PixelAt(*again, 10, 10), 0xFF00FF00u);
     EXPECT_EQ(CacheFiles().size(), 3u);
     for (const fs::path& entry : CacheFiles())
-        EXPECT_EQ(entry.extension(), ".argb") << "no temporary file left behind";
+        EXPECT_EQ(entry.extension(), ".sprite") << "no temporary file left behind";
 
     // Without a cache directory nothing is written.
     options.cacheDir.clear();
     fs::remove_all(dir / "cache");
     Load(file);
     EXPECT_TRUE(CacheFiles().empty());
+}
+
+TEST_F(PictureTest, OnlyOutdatedCacheFilesAreRemoved) {
+    options.scale = 0.5f;
+    Load(Svg("two.svg", "width='200' height='100'"));
+    ASSERT_EQ(CacheFiles().size(), 1u);
+    const fs::path entry = CacheFiles().front();
+    const fs::path cache = dir / "cache";
+    for (const char* name : {"0123456789abcdef_100x50.argb", "a.sprite.1.tmp", "b.sprite.2.tmp"})
+        std::ofstream(cache / name) << "pixels";
+    // Half written two hours ago: a game that was stopped. The other may be under way.
+    fs::last_write_time(cache / "b.sprite.2.tmp",
+                        fs::file_time_type::clock::now() - std::chrono::hours(2));
+    EXPECT_EQ(Frontend::RemoveOutdatedPictureCache(cache), 2);
+    std::vector<fs::path> left = CacheFiles(), kept = {entry, cache / "a.sprite.1.tmp"};
+    std::sort(left.begin(), left.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
+    EXPECT_EQ(Frontend::RemoveOutdatedPictureCache(dir / "none"), 0);
 }
 
 TEST_F(PictureTest, FilesThatDoNotLoadSaySo) {
@@ -322,15 +359,13 @@ TEST_F(PictureTest, LargeSvgsAreRasterisedInBandsAlikeOnAnyNumberOfThreads) {
     EXPECT_EQ(first->h, 28);
     const std::vector<fs::path> files = CacheFiles();
     const auto cached = std::find_if(files.begin(), files.end(), [](const fs::path& f) {
-        return f.filename().string().ends_with("_11000x28.argb");
+        return f.filename().string().ends_with("_11000x28.sprite");
     });
     ASSERT_NE(cached, files.end());
-    {
-        std::fstream patch(*cached, std::ios::in | std::ios::out | std::ios::binary);
-        patch.seekp(-4, std::ios::end);
-        const Uint32 red = 0xFFFF0000u;
-        patch.write(reinterpret_cast<const char*>(&red), 4);
-    }
+    ASSERT_TRUE(Frontend::EditPictureCacheEntry(*cached, [](SDL_Surface& picture) {
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(picture.pixels) +
+                                  (picture.h - 1) * picture.pitch)[picture.w - 1] = 0xFFFF0000u;
+    }));
     const Frontend::SurfacePtr again = Load(strip);
     ASSERT_TRUE(again);
     EXPECT_EQ(PixelAt(*again, again->w - 1, again->h - 1), 0xFFFF0000u);

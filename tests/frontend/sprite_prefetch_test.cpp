@@ -149,16 +149,8 @@ TEST_F(SpritePrefetchTest, StoppingEarlyLeavesOnlyWholePicturesUnderFinalNames) 
     EXPECT_FALSE(files.empty());
     EXPECT_LE(files.size(), static_cast<std::size_t>(written) + 1);
     for (const auto& [name, inode] : files) {
-        ASSERT_TRUE(name.ends_with(".argb")) << name;
-        std::ifstream in(options.cacheDir / name, std::ios::binary);
-        char header[40];
-        ASSERT_TRUE(in.read(header, sizeof header)) << name;
-        std::uint32_t width = 0, height = 0;
-        std::memcpy(&width, header + 32, 4);
-        std::memcpy(&height, header + 36, 4);
-        EXPECT_EQ(fs::file_size(options.cacheDir / name),
-                  sizeof header + std::uint64_t{width} * height * 4)
-            << name;
+        ASSERT_TRUE(name.ends_with(".sprite")) << name;
+        EXPECT_TRUE(Frontend::ReadPictureCacheEntry(options.cacheDir / name)) << name;
     }
     for (const std::string& line : log.Lines())
         EXPECT_FALSE(line.starts_with("Prefetched sprites")) << "a stopped prefetch is not done";
