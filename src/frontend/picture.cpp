@@ -85,7 +85,7 @@ std::uint64_t Fnv1a(const std::vector<char>& bytes) {
 
 // A cache file: this header, then the rows of ARGB8888 pixels without padding as one zstd
 // frame of compressedSize bytes. Drawn art is mostly runs of one colour, so the frame is
-// 20 to 60 times smaller than the pixels (a whole game at phone size: about 10 MB, not
+// 20 to 60 times smaller than the pixels (a whole game at phone size: about 6 MB, not
 // 330), and it decompresses faster than the raw pixels would be read. The size asked for
 // is part of the key; the rasteriser may round it to a size of its own.
 struct CacheHeader {
