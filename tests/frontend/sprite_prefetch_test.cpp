@@ -138,7 +138,9 @@ TEST_F(SpritePrefetchTest, StoppingEarlyLeavesOnlyWholePicturesUnderFinalNames) 
     for (std::size_t i = 0; i <= levels.size(); ++i)
         EXPECT_FALSE(prefetch->Poll());  // listing, then the work starts
     // Stopped as the first pictures are written, with one most likely in hand.
-    while (CacheFiles().empty())
+    // Not through CacheFiles: a file may be renamed between listing and looking at it.
+    std::error_code ec;
+    while (!fs::exists(options.cacheDir, ec) || fs::is_empty(options.cacheDir, ec))
         SDL_Delay(1);
     prefetch->Stop();
     EXPECT_TRUE(prefetch->Poll());
