@@ -105,7 +105,12 @@ public:
 
     template <class... A>
     std::string& emplace_back(A&&... args) {
-        if (count == cap) Grow(cap * 2);
+        if (count == cap) {
+            // Made before growing: the arguments may name one of the strings that move.
+            std::string made(std::forward<A>(args)...);
+            Grow(cap * 2);
+            return *::new (static_cast<void*>(items + count++)) std::string(std::move(made));
+        }
         std::string* slot =
             ::new (static_cast<void*>(items + count)) std::string(std::forward<A>(args)...);
         ++count;

@@ -84,6 +84,18 @@ TEST(InlineStrings, GrowsShrinksAndViewsAsASpan) {
     EXPECT_TRUE(list.empty());
 }
 
+// One of its own strings appended when it is full, inline and on the heap, as a vector may.
+TEST(InlineStrings, AppendsOneOfItsOwnStringsWhenFull) {
+    const std::string longOne(40, 'c');
+    List list{"a", "b", longOne};
+    list.push_back(list[2]);  // the inline strings move to the heap
+    list.push_back(list[0]);
+    list.push_back(list[1]);
+    ASSERT_EQ(list.size(), list.capacity());
+    list.push_back(list[3]);  // and to a larger heap
+    EXPECT_EQ(list, (Strings{"a", "b", longOne, longOne, "a", "b", longOne}));
+}
+
 // Commands with more arguments than are kept inline read back whole.
 TEST(InlineStrings, CommandsOfAnyArgumentCountRoundTrip) {
     Puzzle::Data::SceneData scene;
