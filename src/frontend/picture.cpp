@@ -902,10 +902,10 @@ int BandsFor(int width, int height) {
                       std::min(8, std::max(1, width / 16)));
 }
 
-// A few threads working through tasks, the costliest first; a task may add more.
+// A few threads working through tasks, the costliest first.
 class TaskPool {
 public:
-    using Task = std::function<void(TaskPool&)>;
+    using Task = std::function<void()>;
     void Add(double cost, Task task) {
         {
             std::lock_guard lock(mutex);
@@ -917,8 +917,13 @@ public:
         std::lock_guard lock(mutex);
         return tasks.empty();
     }
-    // Until every task is done; the calling thread works too.
+    // Until every task is done; the calling thread works too. No task adds another, so
+    // more threads than tasks would only be started to find nothing to do.
     void Run(unsigned threads) {
+        {
+            std::lock_guard lock(mutex);
+            threads = static_cast<unsigned>(std::min<std::size_t>(threads, tasks.size()));
+        }
         std::vector<std::thread> helpers;
         for (unsigned t = 1; t < threads; ++t) {
             helpers.emplace_back([this] {
@@ -947,7 +952,7 @@ private:
             tasks.erase(best);
             ++busy;
             lock.unlock();
-            task(*this);
+            task();
             lock.lock();
             if (--busy == 0 && tasks.empty()) wake.notify_all();
         }
@@ -958,8 +963,6 @@ private:
     std::vector<std::pair<double, Task>> tasks;
     int busy = 0;
 };
-
-constexpr double Opening = std::numeric_limits<double>::max();  // before any rasterising
 
 // A file being decoded: read, looked up in the cache, rasterised whole or in bands.
 struct Decoding {
@@ -1036,21 +1039,21 @@ struct Decoding {
                 const int across = bands->width;
                 for (int i = 0; i < count; ++i) {
                     const int left = across * i / count, right = across * (i + 1) / count;
-                    pool.Add(static_cast<double>(right - left) * bands->height, [this, left,
-                                                                                 right](TaskPool&) {
-                        int first = 0;
-                        SurfacePtr band = bands->Band(left, right, &first);
-                        if (!band || !SvgBands::Place(*band, first, left, right, *job->picture))
-                            bandFailed = true;
-                        if (--bandsLeft == 0) Finish();
-                    });
+                    pool.Add(
+                        static_cast<double>(right - left) * bands->height, [this, left, right]() {
+                            int first = 0;
+                            SurfacePtr band = bands->Band(left, right, &first);
+                            if (!band || !SvgBands::Place(*band, first, left, right, *job->picture))
+                                bandFailed = true;
+                            if (--bandsLeft == 0) Finish();
+                        });
                 }
                 return;
             }
             bands.reset();
             job->picture.reset();
         }
-        pool.Add(static_cast<double>(w) * h, [this](TaskPool&) { Finish(); });
+        pool.Add(static_cast<double>(w) * h, [this] { Finish(); });
     }
 
     // Rasterised in one go (also when a band did not load), then kept in the cache.
@@ -1084,8 +1087,7 @@ void LoadPictures(std::span<PictureJob> jobs, const PictureOptions& options) {
         jobs[i].error.clear();
         decodings[i].job = &jobs[i];
         decodings[i].options = &options;
-        opening.Add(Opening,
-                    [d = &decodings[i], &rasterising](TaskPool&) { d->Open(rasterising); });
+        opening.Add(0, [d = &decodings[i], &rasterising] { d->Open(rasterising); });
     }
     // Reading files and the cache is not worth many threads (making them would cost more
     // than they save); rasterising what the cache did not have is.
@@ -1128,7 +1130,7 @@ SurfacePtr RasteriseSvgInBands(std::string_view svg, int height, int bands, unsi
     TaskPool pool;
     for (int i = 0; i < bands; ++i) {
         const int left = cut.width * i / bands, right = cut.width * (i + 1) / bands;
-        pool.Add(right - left, [&, left, right](TaskPool&) {
+        pool.Add(right - left, [&, left, right] {
             int first = 0;
             SurfacePtr band = cut.Band(left, right, &first);
             if (!band || !SvgBands::Place(*band, first, left, right, *picture)) failed = true;

@@ -44,7 +44,6 @@ SpritePrefetch::SpritePrefetch(fs::path contentRoot, std::vector<std::string> pa
       templates(std::move(paths)),
       options(std::move(pictureOptions)),
       scale(options.scale) {
-    options.threads = 1;
     for (fs::path& file : known) {
         if (seen.insert(file).second) files.push_back(std::move(file));
     }
