@@ -215,6 +215,10 @@ int main(int argc, char** argv) {
     Engine::Log::SetSink([&](Engine::LogLevel, std::string_view channel, std::string_view text) {
         logTail.Add("[" + std::string(channel) + "] " + std::string(text));
     });
+    // Gone with logTail, on every way out of here.
+    struct SinkReset {
+        ~SinkReset() { Engine::Log::SetSink({}); }
+    } sinkReset;
     App::InspectorPaint inspectorPaint(host.Fonts());
     bool inspecting = false, paused = false, stepOnce = false;
     auto authorKey = [&](const std::string& key) {
@@ -380,6 +384,5 @@ int main(int argc, char** argv) {
     }
     world.SetAudioOutput(nullptr);
     host.SetOverlay({});
-    Engine::Log::SetSink({});
     return status;
 }
