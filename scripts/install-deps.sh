@@ -11,7 +11,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-dejavu-core fonts-droid-fallback fonts-nanum
     # The window tests and scripts/measure-window.sh: a display with Mesa's software GL.
-    xvfb libgl1-mesa-dri
+    xvfb libgl1-mesa-dri xfonts-base
 )
 
 missing=()

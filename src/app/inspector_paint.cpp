@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/world.h"
 #include "frontend/renderer.h"
 #include "frontend/text.h"
 
@@ -10,7 +11,7 @@ namespace App {
 
 namespace {
 
-constexpr float kCanvasHeight = 1920;
+constexpr float kCanvasHeight = Engine::World::ReferenceSize.y;
 constexpr int kNameSize = 22;
 constexpr int kPanelSize = 26;
 constexpr std::size_t kMaxLabels = 1024;

@@ -108,12 +108,26 @@ void GameUI::StartGame() {
 
 // --- Switching levels -----------------------------------------------------------------------
 
-std::optional<int> GameUI::LevelNumber(std::string_view name) {
+std::string_view NameField(std::string_view name) {
     const std::size_t first = name.find('_');
-    if (first == std::string_view::npos) return std::nullopt;
+    if (first == std::string_view::npos) return {};
     const std::size_t begin = first + 1;
     const std::size_t end = std::min(name.find('_', begin), name.size());
-    const std::string_view digits = name.substr(begin, end - begin);
+    return name.substr(begin, end - begin);
+}
+
+void ClosePanel(const Engine::Ref<Engine::SceneObject>& panel) {
+    Engine::SceneObject* o = panel.Get();
+    if (!o) return;
+    if (auto* animator = o->GetComponent<Engine::Animator>()) {
+        animator->SetTrigger("Hide");
+    } else {
+        o->SetActive(false);
+    }
+}
+
+std::optional<int> GameUI::LevelNumber(std::string_view name) {
+    const std::string_view digits = NameField(name);
     if (digits.empty()) return std::nullopt;
     int value = 0;
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -346,13 +360,7 @@ void GameUI::HideHelpEffect() {
 }
 
 void GameUI::HideSetting() {
-    Engine::SceneObject* panel = settingPanel.Get();
-    if (!panel) return;
-    if (auto* animator = panel->GetComponent<Engine::Animator>()) {
-        animator->SetTrigger("Hide");
-    } else {
-        panel->SetActive(false);
-    }
+    ClosePanel(settingPanel);
 }
 
 std::string GameUI::HintPicturePath(int level) {
@@ -378,13 +386,7 @@ void GameUI::ShowHelp() {
 }
 
 void GameUI::HideHelp() {
-    Engine::SceneObject* panel = helpPanel.Get();
-    if (!panel) return;
-    if (auto* animator = panel->GetComponent<Engine::Animator>()) {
-        animator->SetTrigger("Hide");
-    } else {
-        panel->SetActive(false);
-    }
+    ClosePanel(helpPanel);
 }
 
 void GameUI::ShowAd() {

@@ -137,5 +137,12 @@ private:
 // one, else the text widget's own text.
 void ShowNumber(Engine::SceneObject* object, int number);
 
+// The part of an object's name between its first "_" and the next (or the end): "3" of
+// "LevelButton_3", "ja" of "Toggle_ja"; empty without a "_".
+std::string_view NameField(std::string_view name);
+
+// Closes a panel with its own "Hide" animation; one without an animator just goes.
+void ClosePanel(const Engine::Ref<Engine::SceneObject>& panel);
+
 }  // namespace UI
 }  // namespace Puzzle

@@ -1,7 +1,6 @@
 #include "ui/settings.h"
 
 #include "core/game.h"
-#include "engine/animator.h"
 #include "engine/widgets.h"
 #include "loca/loca_manager.h"
 #include "player/player.h"
@@ -14,17 +13,6 @@ namespace {
 
 void Show(const Engine::Ref<Engine::SceneObject>& panel) {
     if (Engine::SceneObject* o = panel.Get()) o->SetActive(true);
-}
-
-// The panel's own "Hide" animation closes it; one without an animator just goes.
-void Hide(const Engine::Ref<Engine::SceneObject>& panel) {
-    Engine::SceneObject* o = panel.Get();
-    if (!o) return;
-    if (auto* animator = o->GetComponent<Engine::Animator>()) {
-        animator->SetTrigger("Hide");
-    } else {
-        o->SetActive(false);
-    }
 }
 
 }  // namespace
@@ -43,19 +31,19 @@ void Settings::ShowTeam() {
     Show(panelTeam);
 }
 void Settings::HideTeam() {
-    Hide(panelTeam);
+    ClosePanel(panelTeam);
 }
 void Settings::ShowReset() {
     Show(panelReset);
 }
 void Settings::HideReset() {
-    Hide(panelReset);
+    ClosePanel(panelReset);
 }
 void Settings::ShowMoreGame() {
     Show(panelMore);
 }
 void Settings::HideMoreGame() {
-    Hide(panelMore);
+    ClosePanel(panelMore);
 }
 
 void Settings::ShowLanguage() {
@@ -69,21 +57,13 @@ void Settings::ShowLanguage() {
 }
 
 void Settings::HideLanguage() {
-    if (auto* group = Owner().GetComponent<Engine::ToggleGroup>()) {
-        const std::vector<Engine::Toggle*> on = group->ActiveToggles();
-        if (!on.empty()) {
-            const std::string& name = on.front()->Owner().Name();
-            const std::size_t cut = name.find('_');
-            if (cut != std::string::npos) {
-                const std::size_t end = name.find('_', cut + 1);
-                const std::string code = name.substr(
-                    cut + 1, end == std::string::npos ? std::string::npos : end - cut - 1);
-                Loca::LocaManager* loca = Game::Loca();
-                if (loca && !code.empty()) loca->SetLanguage(code);
-            }
-        }
-    }
-    Hide(panelLanguage);
+    auto* group = Owner().GetComponent<Engine::ToggleGroup>();
+    const std::vector<Engine::Toggle*> on =
+        group ? group->ActiveToggles() : std::vector<Engine::Toggle*>{};
+    const std::string_view code = on.empty() ? "" : NameField(on.front()->Owner().Name());
+    if (Loca::LocaManager* loca = Game::Loca(); loca && !code.empty())
+        loca->SetLanguage(std::string(code));
+    ClosePanel(panelLanguage);
 }
 
 void Settings::ResetGame() {

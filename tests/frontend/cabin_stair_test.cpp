@@ -10,10 +10,6 @@ namespace {
 
 using namespace GameRun;
 
-bool Has(const std::string& log, const std::string& line) {
-    return log.find(line) != std::string::npos;
-}
-
 // Turns the chronometer's crown clockwise from just left of its top by `degrees`; four hours
 // a turn, so 232 (a little is lost as the crown takes hold) lets go at half past two.
 std::string TurnCrown(int degrees) {

@@ -75,6 +75,11 @@ inline std::vector<std::string> Completed(const fs::path& save) {
     return SaveOf(ReadText(save)).puzzles;
 }
 
+// Whether a log holds a line (or any text).
+inline bool Has(const std::string& log, const std::string& line) {
+    return log.find(line) != std::string::npos;
+}
+
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

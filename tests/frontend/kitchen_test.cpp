@@ -8,10 +8,6 @@ namespace {
 
 using namespace GameRun;
 
-bool Has(const std::string& log, const std::string& line) {
-    return log.find(line) != std::string::npos;
-}
-
 const char* const kSortJars =
     "drag 385 520 90 520 0.6\nwait 0.8\n"    // the tomato jar to the left end
     "drag 765 520 300 520 0.6\nwait 1.5\n";  // the basil jar second

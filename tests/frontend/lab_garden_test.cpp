@@ -8,10 +8,6 @@ namespace {
 
 using namespace GameRun;
 
-bool Has(const std::string& log, const std::string& line) {
-    return log.find(line) != std::string::npos;
-}
-
 Result PlayReplay(const fs::path& dir, const std::string& level, const std::string& replay) {
     std::ofstream(dir / "run.replay") << replay;
     return RunGame({"--headless", "--content", Content.string(), "--data-dir",

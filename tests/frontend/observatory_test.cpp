@@ -9,10 +9,6 @@ namespace {
 
 using namespace GameRun;
 
-bool Has(const std::string& log, const std::string& line) {
-    return log.find(line) != std::string::npos;
-}
-
 std::string Point(double x, double y) {
     return std::to_string(x) + " " + std::to_string(y) + "\n";
 }

@@ -12,10 +12,6 @@ void Write(const fs::path& file, const std::string& text) {
     std::ofstream(file) << text;
 }
 
-bool Has(const std::string& log, const std::string& line) {
-    return log.find(line) != std::string::npos;
-}
-
 // Sets the vault's dial (taps), reel (figures dragged up) and lever (notch), then tries the
 // wheel. A figure of the reel is 72 canvas pixels, a notch of the lever 105.
 std::string VaultTry(int dial, int reel, int lever) {

@@ -11,6 +11,7 @@
 
 #include "core/game.h"
 #include "core/script_lint.h"
+#include "doc_snippets.h"
 #include "template_level.h"
 #include "ui/toggle_button.h"
 
@@ -514,16 +515,10 @@ TEST_F(BoardTest, LintKnowsTheGroupsBoardsRun) {
 
 // The snippet of docs/puzzles.md, copied into a level's children, plays as it says.
 TEST_F(BoardTest, TheDocumentedSnippetWorksWhenCopied) {
-    std::ifstream in(std::string(PUZZLEBOX_SOURCE_DIR) + "/docs/puzzles.md");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string doc = text.str();
-    const std::size_t section = doc.find("## Sliding blocks");
-    ASSERT_NE(section, std::string::npos);
-    const std::size_t open = doc.find("```json\n", section);
-    ASSERT_LT(open, doc.find("\n## ", section + 1));
-    const std::size_t body = open + 8;
-    const std::string snippet = doc.substr(body, doc.find("```", body) - body);
+    const std::vector<std::string> blocks =
+        DocSnippets::JsonBlocks(DocSnippets::Page("puzzles.md"), "Sliding blocks");
+    ASSERT_FALSE(blocks.empty());
+    const std::string& snippet = blocks[0];
 
     SceneData script;
     script.execs = {Group("init", std::vector<ScriptTest::Command>{}),

@@ -52,7 +52,6 @@ std::string Hex(char32_t c) {
 }
 
 struct Checker {
-    Engine::World& world;
     Frontend::FontLibrary& fonts;
     const Loca::Loca& table;
     std::vector<std::string> findings;
@@ -173,7 +172,7 @@ int RunLocaCheck(const Args& args) {
         Engine::LogCapture quiet;
         Puzzle::RegisterGameTypes();
         Engine::World world(content);
-        Checker checker{world, fonts, *table, {}, {}};
+        Checker checker{fonts, *table, {}, {}};
         Engine::SceneObject* shell = world.Instantiate(kShell, world.Root());
         auto* ui = shell ? shell->GetComponent<Puzzle::UI::GameUI>() : nullptr;
         Engine::SceneObject* container = ui && ui->container ? ui->container.Get() : &world.Root();
