@@ -137,7 +137,7 @@ GlProbeResult GlProbe::Finish(int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string answer;
-    bool late = true;
+    bool late = true, answered = false;
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -154,9 +154,16 @@ GlProbeResult GlProbe::Finish(int timeoutMs) {
             break;
         }
         answer.append(buffer, static_cast<std::size_t>(n));
+        // A whole answer is enough: a driver that then hangs in its teardown is not waited for.
+        if (answer.find('\n') != std::string::npos &&
+            (answer.starts_with("gl ") || answer.starts_with("none "))) {
+            answered = true;
+            late = false;
+            break;
+        }
         if (answer.size() > 4096) break;  // no sane answer is this long
     }
-    if (late) ::kill(pid, SIGKILL);
+    if (late || answered) ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -145,6 +145,12 @@ TEST_F(GlProbeTest, OneThatHangsIsKilledInTime) {
     EXPECT_EQ(result.outcome, GlProbeResult::NoAnswer);
     EXPECT_EQ(result.text, "nothing within 200 ms");
     EXPECT_LT(took, std::chrono::seconds(10));
+
+    // One that answers, then hangs (a driver stuck in its teardown), is taken at its word.
+    const GlProbeResult answered = Run("echo 'gl stuck after'; exec sleep 30", 20000);
+    EXPECT_EQ(answered.outcome, GlProbeResult::Gl);
+    EXPECT_EQ(answered.text, "stuck after");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST_F(GlProbeTest, AProgramThatCannotRunIsNoProbe) {
