@@ -878,6 +878,17 @@ public:
                                  static_cast<Uint8*>(into.pixels) + left * 4, into.pitch) == 0;
     }
 
+    // The columns [left, right) of band i of count, side by side across the picture.
+    int BandLeft(int i, int count) const { return width * i / count; }
+    // Rasterises band i of count into its place in an ARGB8888 picture of the whole; false
+    // when it does not load.
+    bool DrawBand(int i, int count, SDL_Surface& into) const {
+        const int left = BandLeft(i, count), right = BandLeft(i + 1, count);
+        int first = 0;
+        const SurfacePtr band = Band(left, right, &first);
+        return band && Place(*band, first, left, right, into);
+    }
+
     std::string_view text;
     int width = 0, height = 0;  // of the whole picture
 
@@ -1036,17 +1047,12 @@ struct Decoding {
             }
             if (job->picture) {
                 bandsLeft = count;
-                const int across = bands->width;
                 for (int i = 0; i < count; ++i) {
-                    const int left = across * i / count, right = across * (i + 1) / count;
-                    pool.Add(
-                        static_cast<double>(right - left) * bands->height, [this, left, right]() {
-                            int first = 0;
-                            SurfacePtr band = bands->Band(left, right, &first);
-                            if (!band || !SvgBands::Place(*band, first, left, right, *job->picture))
-                                bandFailed = true;
-                            if (--bandsLeft == 0) Finish();
-                        });
+                    const int columns = bands->BandLeft(i + 1, count) - bands->BandLeft(i, count);
+                    pool.Add(static_cast<double>(columns) * bands->height, [this, i, count] {
+                        if (!bands->DrawBand(i, count, *job->picture)) bandFailed = true;
+                        if (--bandsLeft == 0) Finish();
+                    });
                 }
                 return;
             }
@@ -1129,11 +1135,8 @@ SurfacePtr RasteriseSvgInBands(std::string_view svg, int height, int bands, unsi
     std::atomic<bool> failed{false};
     TaskPool pool;
     for (int i = 0; i < bands; ++i) {
-        const int left = cut.width * i / bands, right = cut.width * (i + 1) / bands;
-        pool.Add(right - left, [&, left, right] {
-            int first = 0;
-            SurfacePtr band = cut.Band(left, right, &first);
-            if (!band || !SvgBands::Place(*band, first, left, right, *picture)) failed = true;
+        pool.Add(cut.BandLeft(i + 1, bands) - cut.BandLeft(i, bands), [&, i] {
+            if (!cut.DrawBand(i, bands, *picture)) failed = true;
         });
     }
     pool.Run(std::max(1u, threads));
