@@ -2,7 +2,6 @@
 // land only once the flags fly in the card's order, and the chest opens only at the logbook's
 // hour; the stair's token climbs only in the carved order.
 #include <cmath>
-#include <fstream>
 
 #include "game_run.h"
 
@@ -34,15 +33,11 @@ struct Case {
     std::vector<std::string> present, absent;
 };
 
-void PlayCase(const fs::path& dir, const char* level, const Case& c) {
-    const fs::path replay = dir / (std::string(c.name) + ".replay");
-    std::ofstream(replay) << "wait 0.5\n" << c.replay << "wait 5\n";
-    const fs::path log = dir / (std::string(c.name) + ".txt");
-    const Result run =
-        RunGame({"--headless", "--content", Content.string(), "--data-dir", (dir / c.name).string(),
-                 "--log", log.string(), "--level", level, "--replay", replay.string()});
-    ASSERT_EQ(run.status, 0) << c.name << "\n" << run.output;
-    const std::string text = ReadText(log);
+std::string Replay(const Case& c) {
+    return "wait 0.5\n" + c.replay + "wait 5\n";
+}
+
+void ExpectLines(const Case& c, const std::string& text) {
     for (const std::string& line : c.present)
         EXPECT_TRUE(Has(text, line)) << c.name << ": " << line;
     for (const std::string& line : c.absent)
@@ -70,7 +65,7 @@ TEST_F(LevelRun, ShipsCabinChestNeedsTheLoggedHourAndTheSpyglassNeedsTheSignal) 
          {}},
     };
     for (const Case& c : cases)
-        PlayCase(dir, "Level_18", c);
+        ExpectLines(c, PlayLevel("Level_18", c.name, Replay(c)));
 }
 
 TEST_F(LevelRun, TowerStairTokenClimbsOnlyInTheCarvedOrder) {
@@ -100,7 +95,7 @@ TEST_F(LevelRun, TowerStairTokenClimbsOnlyInTheCarvedOrder) {
          {"Run action [stepWrong]"}},
     };
     for (const Case& c : cases)
-        PlayCase(dir, "Level_19", c);
+        ExpectLines(c, PlayLevel("Level_19", c.name, Replay(c)));
 }
 
 }  // namespace

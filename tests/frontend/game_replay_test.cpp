@@ -9,19 +9,15 @@ namespace {
 
 using namespace GameRun;
 
-TEST(GameReplay, PlaysAllTwentyLevelsInOrderAndEndsOnTheLevelList) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("puzzlebox_game_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+class GameReplay : public LevelRun {};
+
+TEST_F(GameReplay, PlaysAllTwentyLevelsInOrderAndEndsOnTheLevelList) {
     // After the game: Back to the main menu, and Continue there with every level solved
     // shows the level list and opens no level.
     std::ofstream(dir / "game.replay") << ReadText(Content / "Replays" / "Game.replay")
                                        << "\nback\nwait 1.4\ntap @Continue\nwait 1.4\n";
-    const Result run =
-        RunGame({"--headless", "--content", Content.string(), "--data-dir", (dir / "data").string(),
-                 "--log", (dir / "log.txt").string(), "--replay", (dir / "game.replay").string(),
-                 "--screenshot", (dir / "end.png").string()});
+    const Result run = Play(
+        {"--replay", (dir / "game.replay").string(), "--screenshot", (dir / "end.png").string()});
     ASSERT_EQ(run.status, 0) << run.output;
 
     std::vector<std::string> loaded;
@@ -50,7 +46,6 @@ TEST(GameReplay, PlaysAllTwentyLevelsInOrderAndEndsOnTheLevelList) {
         EXPECT_NE(std::find(save.puzzles.begin(), save.puzzles.end(), level), save.puzzles.end())
             << level << " is not solved";
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

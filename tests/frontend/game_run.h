@@ -64,10 +64,16 @@ inline std::string ReadText(const fs::path& file) {
     return text.str();
 }
 
-// A save file's bytes as the player's record; no bytes read as an empty one.
-inline Puzzle::Data::PlayerData SaveOf(const std::string& bytes) {
-    return VantorLib::Order::Serializer::DeserializeBinary<Puzzle::Data::PlayerData>(
+// A stored file's bytes as the record it holds; no bytes read as an empty one.
+template <typename T>
+T Record(const std::string& bytes) {
+    return VantorLib::Order::Serializer::DeserializeBinary<T>(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+// A save file's bytes as the player's record.
+inline Puzzle::Data::PlayerData SaveOf(const std::string& bytes) {
+    return Record<Puzzle::Data::PlayerData>(bytes);
 }
 
 // The puzzles a save file holds as completed.
@@ -111,6 +117,20 @@ protected:
                                          (dir / "log.txt").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         return RunGame(args);
+    }
+    // Plays `replay` in the level as a run of its own, its replay and log named after it
+    // and its data in dir/name unless given; returns the log.
+    std::string PlayLevel(const std::string& level, const std::string& name,
+                          const std::string& replay, fs::path data = {}) {
+        if (data.empty()) data = dir / name;
+        const fs::path replayFile = dir / (name + ".replay");
+        const fs::path log = dir / (name + ".txt");
+        std::ofstream(replayFile) << replay;
+        const Result run =
+            RunGame({"--headless", "--content", Content.string(), "--data-dir", data.string(),
+                     "--log", log.string(), "--level", level, "--replay", replayFile.string()});
+        EXPECT_EQ(run.status, 0) << name << "\n" << run.output;
+        return ReadText(log);
     }
     fs::path dir;
 };

@@ -1,7 +1,5 @@
 // The kitchen's cupboard opens only with the jars in the recipe's order, and its burners take
 // taps only once the stove is lit: flames set before that do not bake the pie.
-#include <fstream>
-
 #include "game_run.h"
 
 namespace {
@@ -41,14 +39,7 @@ TEST_F(LevelRun, KitchenCupboardOpensOnlyOnTheRecipesOrderAndTheStoveOnlyWhenLit
          true, false},
     };
     for (const Case& c : cases) {
-        const fs::path replay = dir / (std::string(c.name) + ".replay");
-        std::ofstream(replay) << "wait 0.5\n" << c.replay;
-        const fs::path log = dir / (std::string(c.name) + ".txt");
-        const Result run = RunGame({"--headless", "--content", Content.string(), "--data-dir",
-                                    (dir / c.name).string(), "--log", log.string(), "--level",
-                                    "Level_11", "--replay", replay.string()});
-        ASSERT_EQ(run.status, 0) << run.output;
-        const std::string text = ReadText(log);
+        const std::string text = PlayLevel("Level_11", c.name, "wait 0.5\n" + c.replay);
         EXPECT_EQ(Has(text, "Run action [jarsDone]"), c.cupboard) << c.name << "\n" << text;
         EXPECT_EQ(Has(text, "Run action [stoveDone]"), c.baked) << c.name << "\n" << text;
         if (std::string(c.name) == "cold_burners") {

@@ -8,13 +8,6 @@ namespace {
 
 using namespace GameRun;
 
-Result PlayReplay(const fs::path& dir, const std::string& level, const std::string& replay) {
-    std::ofstream(dir / "run.replay") << replay;
-    return RunGame({"--headless", "--content", Content.string(), "--data-dir",
-                    (dir / "data").string(), "--log", (dir / "log.txt").string(), "--level", level,
-                    "--replay", (dir / "run.replay").string()});
-}
-
 TEST_F(LevelRun, LabFillsWhenTheFunnelComesAfterTheTubesAreJoined) {
     // The tubes first: the liquid spills over the bare neck and nothing is poured. The
     // funnel dragged on afterwards must fill the beaker and start the bubbles all the same.
@@ -30,7 +23,8 @@ TEST_F(LevelRun, LabFillsWhenTheFunnelComesAfterTheTubesAreJoined) {
         "wait 3.8\ntap @Tap1\nwait 0.25\ntap @Tap2\nwait 0.25\ntap @Tap0\n"
         "wait 4.6\ntap @Tap1\nwait 0.25\ntap @Tap2\nwait 0.25\ntap @Tap0\nwait 0.25\ntap @Tap2\n"
         "wait 1.0\n";
-    const Result run = PlayReplay(dir, "Level_14", replay);
+    std::ofstream(dir / "run.replay") << replay;
+    const Result run = Play({"--level", "Level_14", "--replay", (dir / "run.replay").string()});
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string log = ReadText(dir / "log.txt");
     const auto joined = log.find("Run action [pipesDone]");
@@ -47,7 +41,8 @@ TEST_F(LevelRun, GardenFountainsCannotBeTappedThroughTheLockedGate) {
     std::string replay = "wait 0.8\n";
     for (const char* f : {"Fountain_3", "Fountain_4", "Fountain_5", "Fountain_2"})
         replay += std::string("tap @") + f + "\nwait 0.8\n";
-    const Result run = PlayReplay(dir, "Level_15", replay);
+    std::ofstream(dir / "run.replay") << replay;
+    const Result run = Play({"--level", "Level_15", "--replay", (dir / "run.replay").string()});
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string log = ReadText(dir / "log.txt");
     EXPECT_FALSE(Has(log, "Run action [jetsDone]")) << log;

@@ -7,27 +7,12 @@ namespace {
 
 using namespace GameRun;
 
-class MuseumRestart : public testing::Test {
+class MuseumRestart : public LevelRun {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("puzzlebox_museum_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // Plays `input` in Level_16 on the shared save and returns the log.
     std::string Play(const std::string& name, const std::string& input) {
-        const fs::path replay = dir / (name + ".replay");
-        std::ofstream(replay) << input;
-        const fs::path log = dir / (name + ".log");
-        const Result run = RunGame({"--headless", "--content", Content.string(), "--data-dir",
-                                    (dir / "data").string(), "--log", log.string(), "--level",
-                                    "Level_16", "--replay", replay.string()});
-        EXPECT_EQ(run.status, 0) << run.output;
-        return ReadText(log);
+        return PlayLevel("Level_16", name, input, dir / "data");
     }
-    fs::path dir;
 };
 
 TEST_F(MuseumRestart, PlacedAndFoundPiecesComeBackAndFinishTheMosaic) {

@@ -1,7 +1,6 @@
 // The observatory's telescope shows the sight only with the dome turned east, the tube at its
 // fourth notch and the kite on the chart, and its hatch opens on the sight's stars only.
 #include <cmath>
-#include <fstream>
 
 #include "game_run.h"
 
@@ -46,17 +45,6 @@ std::string TryHatch(int gold, int blue, int rose) {
     return replay + "tap @HatchHandle\nwait 1.0\n";
 }
 
-std::string PlayObservatory(const fs::path& dir, const std::string& name,
-                            const std::string& replay) {
-    std::ofstream(dir / (name + ".replay")) << replay;
-    const Result run =
-        RunGame({"--headless", "--content", Content.string(), "--data-dir", (dir / name).string(),
-                 "--log", (dir / (name + ".txt")).string(), "--level", "Level_10", "--replay",
-                 (dir / (name + ".replay")).string()});
-    EXPECT_EQ(run.status, 0) << run.output;
-    return ReadText(dir / (name + ".txt"));
-}
-
 TEST_F(LevelRun, ObservatorySightNeedsTheDomeTheTubeAndTheChartSet) {
     struct Case {
         int dome, notch, figure;
@@ -72,7 +60,7 @@ TEST_F(LevelRun, ObservatorySightNeedsTheDomeTheTubeAndTheChartSet) {
     for (const Case& c : cases) {
         const std::string name =
             std::to_string(c.dome) + "_" + std::to_string(c.notch) + std::to_string(c.figure);
-        const std::string log = PlayObservatory(dir, name, Look(c.dome, c.notch, c.figure));
+        const std::string log = PlayLevel("Level_10", name, Look(c.dome, c.notch, c.figure));
         EXPECT_EQ(Has(log, "Run action [dome0]"), c.dome == 90) << name << "\n" << log;
         ASSERT_TRUE(Has(log, "Run action [chart" + std::to_string(c.figure) + "]")) << name << "\n"
                                                                                     << log;
@@ -93,7 +81,7 @@ TEST_F(LevelRun, ObservatoryHatchOpensOnlyOnTwoFiveThreeStars) {
     for (const Case& c : cases) {
         const std::string name =
             std::to_string(c.gold) + std::to_string(c.blue) + std::to_string(c.rose);
-        const std::string log = PlayObservatory(dir, name, TryHatch(c.gold, c.blue, c.rose));
+        const std::string log = PlayLevel("Level_10", name, TryHatch(c.gold, c.blue, c.rose));
         ASSERT_TRUE(Has(log, "Run action [handle]")) << name << "\n" << log;
         EXPECT_EQ(Has(log, "Run action [hatch0]"), c.opens) << name << "\n" << log;
     }

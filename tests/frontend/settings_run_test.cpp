@@ -10,19 +10,10 @@
 
 #include "game_run.h"
 #include "records/player_data.h"
-#include "records/serializer.h"
 
 namespace {
 
 using namespace GameRun;
-using VantorLib::Order::Serializer;
-
-template <typename T>
-T ReadRecord(const fs::path& file) {
-    const std::string bytes = ReadText(file);
-    return Serializer::DeserializeBinary<T>(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-}
 
 // Pixels that differ in the settings window, sampled every 4 px.
 int Differing(const Picture& a, const Picture& b) {
@@ -39,7 +30,8 @@ int Differing(const Picture& a, const Picture& b) {
 class SettingsRun : public LevelRun {
 protected:
     int Setting(const std::string& key) {
-        for (const auto& s : ReadRecord<Puzzle::Data::Settings>(dir / "data" / "setting.bin").data)
+        for (const auto& s :
+             Record<Puzzle::Data::Settings>(ReadText(dir / "data" / "setting.bin")).data)
             if (s.key == key) return s.value;
         return -1;
     }
@@ -93,23 +85,21 @@ TEST_F(SettingsRun, ResetAsksFirstThenClearsProgressAndKeepsTheSettings) {
         "tap @Toggle_de\ntap @LanguageOk\nwait 0.5\n");
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string settings = ReadText(dir / "data" / "setting.bin");
-    ASSERT_EQ(ReadRecord<Puzzle::Data::PlayerData>(dir / "data" / "save.bin").puzzles,
-              std::vector<std::string>{"Level_1"});
+    ASSERT_EQ(Completed(dir / "data" / "save.bin"), std::vector<std::string>{"Level_1"});
 
     // Asking is not doing: cancelled, nothing changes.
     run = Replay(
         "wait 0.2\ntap @Settings\nwait 0.5\ntap @Reset\nwait 0.5\ntap @ResetCancel\n"
         "wait 0.5\n");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(ReadRecord<Puzzle::Data::PlayerData>(dir / "data" / "save.bin").puzzles,
-              std::vector<std::string>{"Level_1"});
+    EXPECT_EQ(Completed(dir / "data" / "save.bin"), std::vector<std::string>{"Level_1"});
 
     // Confirmed: progress gone, back at the menu with the panel closed, settings as they were.
     run = Replay(
         "wait 0.2\ntap @Settings\nwait 0.5\ntap @Reset\nwait 0.5\ntap @ResetConfirm\n"
         "wait 1\ntap @Levels\nwait 1\n");
     ASSERT_EQ(run.status, 0) << run.output;
-    const auto save = ReadRecord<Puzzle::Data::PlayerData>(dir / "data" / "save.bin");
+    const auto save = SaveOf(ReadText(dir / "data" / "save.bin"));
     EXPECT_TRUE(save.puzzles.empty());
     EXPECT_TRUE(save.items.empty());
     EXPECT_EQ(ReadText(dir / "data" / "setting.bin"), settings);

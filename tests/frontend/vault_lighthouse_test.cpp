@@ -37,13 +37,7 @@ TEST_F(LevelRun, VaultOpensOnlyOnDialFiveReelFourLeverThree) {
     for (const Case& c : cases) {
         const std::string name =
             std::to_string(c.dial) + std::to_string(c.reel) + std::to_string(c.lever);
-        Write(dir / (name + ".replay"), VaultTry(c.dial, c.reel, c.lever));
-        const Result run =
-            RunGame({"--headless", "--content", Content.string(), "--data-dir",
-                     (dir / name).string(), "--log", (dir / (name + ".txt")).string(), "--level",
-                     "Level_8", "--replay", (dir / (name + ".replay")).string()});
-        ASSERT_EQ(run.status, 0) << run.output;
-        const std::string log = ReadText(dir / (name + ".txt"));
+        const std::string log = PlayLevel("Level_8", name, VaultTry(c.dial, c.reel, c.lever));
         ASSERT_TRUE(Has(log, "Run action [wheel]")) << name << "\n" << log;
         EXPECT_EQ(Has(log, "Run action [vault0]"), c.opens) << "dial, reel, lever " << name;
         if (c.reel > 0) {
@@ -68,9 +62,7 @@ TEST_F(LevelRun, VaultLeverTappedOnItsTrackSnapsToTheNotchTheSafeReads) {
         "tap 668 965\nwait 0.6\n"
         "tap @Wheel\nwait 1.0\n";
     Write(dir / "tap.replay", replay);
-    const Result run = RunGame({"--headless", "--content", Content.string(), "--data-dir",
-                                (dir / "data").string(), "--log", (dir / "log.txt").string(),
-                                "--level", "Level_8", "--replay", (dir / "tap.replay").string()});
+    const Result run = Play({"--level", "Level_8", "--replay", (dir / "tap.replay").string()});
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string log = ReadText(dir / "log.txt");
     EXPECT_TRUE(Has(log, "Run action [reelTap]")) << log;
@@ -102,9 +94,7 @@ TEST_F(LevelRun, LighthouseStartsOverAfterAWrongLightOrCourseAndCanStillBeWon) {
     Write(dir / "lighthouse.replay", replay);
 
     const Result run =
-        RunGame({"--headless", "--content", Content.string(), "--data-dir", (dir / "data").string(),
-                 "--log", (dir / "log.txt").string(), "--level", "Level_9", "--replay",
-                 (dir / "lighthouse.replay").string()});
+        Play({"--level", "Level_9", "--replay", (dir / "lighthouse.replay").string()});
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string log = ReadText(dir / "log.txt");
     EXPECT_TRUE(Has(log, "Run action [panelWrong]")) << log;

@@ -10,15 +10,8 @@ namespace {
 
 using namespace GameRun;
 
-class Watch : public testing::Test {
+class Watch : public LevelRun {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("puzzlebox_watch_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // Waits (up to a few seconds of the run) until the log holds the text.
     bool WaitForLog(const std::string& text) {
         for (int i = 0; i < 100; ++i) {
@@ -32,7 +25,6 @@ protected:
         std::ofstream(file, std::ios::binary) << text;
         fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(++edits));
     }
-    fs::path dir;
     int edits = 0;
 };
 
