@@ -13,6 +13,7 @@
 #include "engine/scene_object.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
+#include "game/register_types.h"
 #include "puzzles/board.h"
 
 namespace {

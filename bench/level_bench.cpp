@@ -30,6 +30,7 @@
 #include "frontend/picture.h"
 #include "frontend/renderer.h"
 #include "frontend/text.h"
+#include "game/register_types.h"
 
 namespace {
 

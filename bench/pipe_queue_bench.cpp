@@ -18,6 +18,7 @@
 #include "engine/scene_object.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
+#include "game/register_types.h"
 #include "puzzles/pipe.h"
 #include "puzzles/queue.h"
 #include "records/scene_data.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/json_form.h"
 #include "core/game.h"
 #include "core/scene.h"
 #include "elements/stepper.h"
@@ -22,7 +23,7 @@
 #include "engine/log.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
-#include "ordtool/json_form.h"
+#include "game/register_types.h"
 #include "player/player.h"
 #include "records/serializer.h"
 

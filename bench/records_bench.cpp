@@ -14,7 +14,7 @@
 #include <new>
 #include <string>
 
-#include "ordtool/json_form.h"
+#include "authoring/json_form.h"
 #include "records/scene_data.h"
 #include "records/serializer.h"
 

@@ -4,13 +4,13 @@
 #include <string_view>
 #include <vector>
 
-#include "core/script_lint.h"
+#include "authoring/json_form.h"
+#include "authoring/loca_csv.h"
+#include "authoring/script_lint.h"
 #include "engine/json_parse.h"
 #include "engine/json_positions.h"
 #include "engine/log.h"
 #include "engine/resources.h"
-#include "ordtool/json_form.h"
-#include "ordtool/loca_csv.h"
 #include "platform/file.h"
 #include "records/serializer.h"
 

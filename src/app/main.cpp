@@ -30,6 +30,7 @@
 #include "frontend/renderer_choice.h"
 #include "frontend/replay.h"
 #include "frontend/sprite_prefetch.h"
+#include "game/register_types.h"
 #include "loca/loca_manager.h"
 #include "platform/desktop_ads.h"
 #include "player/player.h"

@@ -4,8 +4,8 @@
 
 #include "core/game.h"
 #include "core/scene.h"
+#include "engine/component_sort.h"
 #include "engine/scene_object.h"
-#include "ui/component_sort.h"
 
 namespace Puzzle {
 namespace Core {

@@ -39,8 +39,4 @@ private:
     static inline Engine::Ref<Loca::LocaManager> loca;
 };
 
-// Registers every game component type with the engine's registry (and the engine's own
-// types); safe to call more than once.
-void RegisterGameTypes();
-
 }  // namespace Puzzle

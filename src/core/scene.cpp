@@ -1,23 +1,19 @@
 // The scene runtime. Sections: lifecycle · running groups · conditions · placeholders ·
-// objects, variables, elements and puzzlers · drops.
+// objects, variables, elements and puzzlers.
 #include "core/scene.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "core/action.h"
-#include "core/condition.h"
 #include "core/delay.h"
 #include "core/element.h"
 #include "core/game.h"
 #include "core/placeholders.h"
 #include "core/script_place.h"
-#include "elements/dropper.h"
+#include "core/vocabulary.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
-#include "media/audio.h"
 #include "records/serializer.h"
-#include "ui/game_ui.h"
 
 namespace Puzzle {
 namespace Core {
@@ -95,18 +91,6 @@ void Scene::Start() {
         if (!puzzler->puzzlerName.empty()) puzzlers[puzzler->puzzlerName] = puzzler;
     }
     Run("init");
-}
-
-void Scene::Update(float deltaTime) {
-    // Asked for once, in the frame that crosses the mark; elapse is never reset.
-    if (elapse <= showHelpTime && elapse + deltaTime > showHelpTime) {
-        if (UI::GameUI* ui = Game::UI()) ui->ShowHelpEffect();
-    }
-    elapse += deltaTime;
-}
-
-void Scene::OnDestroy() {
-    if (Audio* audio = Game::GameAudio()) audio->StopAudio();
 }
 
 // --- Running groups -------------------------------------------------------------------------
@@ -457,22 +441,6 @@ void Scene::SetPuzzlerEnable(const std::string& name, bool enable) {
 Puzzler* Scene::GetPuzzle(const std::string& name) {
     const auto it = puzzlers.find(name);
     return it == puzzlers.end() ? nullptr : it->second.Get();
-}
-
-// --- Drops ----------------------------------------------------------------------------------
-
-void Scene::OnDrop(Engine::Vec3 position) {
-    if (Elements::Dropper* dropper = FindDropper(position)) dropper->OnDrop();
-}
-
-Elements::Dropper* Scene::FindDropper(Engine::Vec3 position) {
-    // Rectangles anew at every drop: droppers may have moved. Only the object's activity
-    // counts, not the dropper's own enabled flag. The rectangle runs from the first to the
-    // third world corner as they stand, so a dropper turned half round spans nothing.
-    for (Elements::Dropper* dropper : Owner().GetComponentsInChildren<Elements::Dropper>(false)) {
-        if (DropRect(dropper->Rect()).Contains(position.XY())) return dropper;
-    }
-    return nullptr;
 }
 
 }  // namespace Core

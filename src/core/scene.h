@@ -24,23 +24,13 @@ namespace Core {
 class Element;
 class Puzzler;
 
-}  // namespace Core
-namespace Elements {
-class Dropper;
-}
-namespace Core {
-
 class Scene : public Engine::Component {
 public:
-    static constexpr float showHelpTime = 60.0f;
-
     // The level script bytes (an ord file), set in the level template.
     const Engine::DataAsset* configAsset = nullptr;
 
-    void Awake() override;                  // reads the script
-    void Start() override;                  // becomes the active scene, registers, runs "init"
-    void Update(float deltaTime) override;  // help timer
-    void OnDestroy() override;
+    void Awake() override;  // reads the script
+    void Start() override;  // becomes the active scene, registers, runs "init"
 
     void Run(const std::string& name);
     void Execute(const std::vector<Data::Executor>& actions);
@@ -57,9 +47,6 @@ public:
     void SetElementEnable(const std::string& name, bool enable);
     void SetPuzzlerEnable(const std::string& name, bool enable);
     Puzzler* GetPuzzle(const std::string& name);
-    void OnDrop(Engine::Vec3 position);
-    // The dropper OnDrop would hand a drop at this world position to; null when none.
-    Elements::Dropper* FindDropper(Engine::Vec3 position);
 
     std::vector<std::string> FilterArgs(std::span<const std::string> args);
     std::string FilterArg(const std::string& arg);
@@ -149,7 +136,6 @@ private:
     std::optional<Data::SceneData> config;
     NameIndex execIndex;
     NameIndex conditionIndex;
-    float elapse = 0;
     Engine::Vec3 lastClickPosition;
     Engine::Ref<Engine::SceneObject> clickedObject;
     std::string* indexSlot = nullptr;  // env["i"], written for every command

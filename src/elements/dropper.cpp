@@ -22,5 +22,19 @@ void Dropper::OnDrop() {
     if (Core::Scene* scene = Game::ActiveScene()) scene->Run(clicker->clickAction);
 }
 
+Dropper* FindDropper(Engine::SceneObject& level, Engine::Vec3 position) {
+    // Rectangles anew at every drop: droppers may have moved. Only the object's activity
+    // counts, not the dropper's own enabled flag. The rectangle runs from the first to the
+    // third world corner as they stand, so a dropper turned half round spans nothing.
+    for (Dropper* dropper : level.GetComponentsInChildren<Dropper>(false)) {
+        if (Core::DropRect(dropper->Rect()).Contains(position.XY())) return dropper;
+    }
+    return nullptr;
+}
+
+void DropAt(Engine::SceneObject& level, Engine::Vec3 position) {
+    if (Dropper* dropper = FindDropper(level, position)) dropper->OnDrop();
+}
+
 }  // namespace Elements
 }  // namespace Puzzle

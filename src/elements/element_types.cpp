@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/element.h"
-#include "core/script_lint.h"
+#include "core/lint_facts.h"
 #include "elements/clicker.h"
 #include "elements/dragable.h"
 #include "elements/dropper.h"
@@ -17,7 +17,6 @@
 #include "elements/stepper_mover.h"
 #include "engine/registry.h"
 #include "engine/widgets.h"
-#include "ui/toggle_button.h"
 
 namespace Puzzle {
 namespace Elements {
@@ -60,7 +59,7 @@ void LintToken(const Core::LintComponent& c, Core::LintFacts& out) {
 }  // namespace
 
 void RegisterElementTypes() {
-    Engine::RegisterEngineTypes();  // the toggle button builds on the engine's button
+    Engine::RegisterEngineTypes();
     TypeRegistry& registry = TypeRegistry::Instance();
 
     if (Missing("Puzzle.Core.Element")) {
@@ -162,9 +161,6 @@ void RegisterElementTypes() {
             .Base<Core::Element>()
             .Field("puzzleName", &Knob::puzzleName)
             .Field("rotateFactor", &Knob::rotateFactor);
-    }
-    if (Missing("Util.ToggleButton")) {
-        registry.Register<Util::ToggleButton>("Util.ToggleButton").Base<Engine::Button>();
     }
 }
 

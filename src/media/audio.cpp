@@ -1,15 +1,10 @@
 #include "media/audio.h"
 
-#include "core/game.h"
 #include "engine/audio.h"
 #include "engine/scene_object.h"
 #include "player/player.h"
 
 namespace Puzzle {
-
-void Audio::Start() {
-    Game::SetGameAudio(this);
-}
 
 void Audio::PlayAudio(const std::string& name, bool loop) {
     if (Player::GetSetting(Player::SettingSound) == 0) return;

@@ -1,5 +1,5 @@
-// The game's single player of named sound clips. It sits on a shell object with an audio
-// source, registers itself as Game::GameAudio() when it starts and plays one clip at a time.
+// The game's single player of named sound clips. It sits on the shell's object with an audio
+// source; the shell hands it to Game::GameAudio() when it starts. It plays one clip at a time.
 // Nothing plays, and nothing is stopped, while the "sound" setting is 0.
 #pragma once
 
@@ -20,8 +20,6 @@ struct AudioInstance {
 class Audio : public Engine::Component {
 public:
     std::vector<AudioInstance> clips;  // searched in order; the first of a name wins
-
-    void Start() override;  // becomes Game::GameAudio()
 
     // Cuts off whatever plays and plays the clip of that name; an unknown name leaves the
     // current sound playing.

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "core/game.h"
-#include "core/script_lint.h"
+#include "core/lint_facts.h"
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/scene_object.h"

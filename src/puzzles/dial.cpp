@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/game.h"
+#include "core/lint_facts.h"
 #include "core/scene.h"
-#include "core/script_lint.h"
 #include "elements/stepper.h"
 #include "engine/registry.h"
 #include "puzzles/puzzle_types.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/game.h"
+#include "core/lint_facts.h"
 #include "core/scene.h"
 #include "core/script_args.h"
-#include "core/script_lint.h"
 #include "elements/dragable.h"
 #include "engine/log.h"
 #include "engine/registry.h"

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "core/game.h"
+#include "core/lint_facts.h"
 #include "core/scene.h"
 #include "core/script_args.h"
-#include "core/script_lint.h"
 #include "elements/dragable.h"
 #include "engine/log.h"
 #include "engine/registry.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/game.h"
+#include "core/lint_facts.h"
 #include "core/scene.h"
-#include "core/script_lint.h"
 #include "elements/stepper_mover.h"
 #include "engine/log.h"
 #include "engine/registry.h"

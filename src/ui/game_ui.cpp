@@ -9,6 +9,7 @@
 #include "core/game.h"
 #include "engine/animator.h"
 #include "engine/audio.h"
+#include "engine/component_sort.h"
 #include "engine/log.h"
 #include "engine/world.h"
 #include "loca/loca_text.h"
@@ -16,7 +17,6 @@
 #include "media/rate_util.h"
 #include "platform/ad.h"
 #include "player/player.h"
-#include "ui/component_sort.h"
 #include "ui/item_bar.h"
 #include "ui/level_item.h"
 
@@ -58,6 +58,7 @@ void GameUI::Awake() {
 }
 
 void GameUI::Start() {
+    if (Audio* audio = Owner().GetComponent<Audio>()) Game::SetGameAudio(audio);
     ShowSoundFaces(Player::GetSetting(Player::SettingSound) != 0);
     if (startLevel.empty()) {
         StartGame();
@@ -88,6 +89,11 @@ void GameUI::Start() {
 
 void GameUI::Update(float deltaTime) {
     Platform::Ad::Update(deltaTime);
+    // Between a level's destruction and its successor's start there is no active scene, and
+    // no time counts. Asked for once, in the frame that crosses the mark.
+    if (!Game::ActiveScene()) return;
+    if (levelTime <= helpEffectTime && levelTime + deltaTime > helpEffectTime) ShowHelpEffect();
+    levelTime += deltaTime;
 }
 
 void GameUI::StartGame() {
@@ -175,6 +181,7 @@ void GameUI::LoadScene(const std::string& path) {
 
 void GameUI::LoadSceneNow(const std::string& path) {
     DestroyPuzzle();
+    levelTime = 0;
     Engine::SceneObject* parent = container.Get();
     if (!parent) {
         Engine::Log::Warning(kChannel, "The shell has no container; " + path + " is not loaded.");
@@ -199,6 +206,7 @@ void GameUI::LoadSceneNow(const std::string& path) {
 void GameUI::DestroyPuzzle() {
     Engine::SceneObject* current = sceneObject.Get();
     if (!current) return;
+    if (Audio* audio = Game::GameAudio()) audio->StopAudio();
     current->Destroy();
     Game::SetActiveScene(nullptr);
     sceneObject.Reset();

@@ -27,7 +27,8 @@ class LevelItem;
 
 class GameUI : public Engine::Component {
 public:
-    static constexpr float switchDelay = 0.6f;  // seconds between the overlay and the swap
+    static constexpr float switchDelay = 0.6f;      // seconds between the overlay and the swap
+    static constexpr float helpEffectTime = 60.0f;  // seconds a level runs before the hint glows
     static constexpr int levelCount = 20;
     static constexpr std::string_view levelPrefix = "Prefab/Level/";
     static constexpr std::string_view menuPath = "Prefab/Level/Level_0";
@@ -53,8 +54,11 @@ public:
     bool showAd = false;
 
     void Awake() override;  // becomes Game::UI()
-    void Start() override;  // sound faces, StartGame (or the start level), the video SDK
-    void Update(float deltaTime) override;  // delivers the video SDK's callbacks
+    // Hands the sound player on its own object to Game::GameAudio(); the sound faces,
+    // StartGame (or the start level), the video SDK.
+    void Start() override;
+    // Delivers the video SDK's callbacks; counts the level's time for the hint glow.
+    void Update(float deltaTime) override;
 
     // Before the first frame: open this level at once instead of the main menu, the shell
     // around it as a switch would leave it (the app's --level).
@@ -70,6 +74,7 @@ public:
     void LoadScene(const std::string& path);
     // Replaces the current level template by the one at path at once, named by the path.
     void LoadSceneNow(const std::string& path);
+    // Destroys the current level and stops the sound it played.
     void DestroyPuzzle();
     void UnLoadPuzzle();
     void ShowLevels();
@@ -87,7 +92,8 @@ public:
     // Activate the shell's effect objects, which end themselves.
     virtual void ShowCompleteEffect();
     virtual void ShowResetEffect();
-    // The hint button's attention effect, asked for once a level has run for 60 s.
+    // The hint button's attention effect, asked for once a level has run for 60 s (counted
+    // from the frame its scene starts, and again for every level loaded).
     virtual void ShowHelpEffect();
     virtual void HideHelpEffect();
     void HideSetting();  // the settings panel's "Hide" animation closes it
@@ -131,6 +137,7 @@ private:
     std::vector<Engine::Ref<LevelItem>> levelButtons;
     std::string startLevel;
     bool reportedButtons = false;  // a short level list is logged once
+    float levelTime = 0;           // seconds the current level's scene has run
 };
 
 // Sets a shown number on an object's text: the localised text's replacement when it has

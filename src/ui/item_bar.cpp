@@ -8,9 +8,9 @@
 #include "core/scene.h"
 #include "elements/dropper.h"
 #include "elements/mover.h"
+#include "engine/component_sort.h"
 #include "engine/widgets.h"
 #include "player/player.h"
-#include "ui/component_sort.h"
 #include "ui/toggle_button.h"
 
 namespace Puzzle {
@@ -183,7 +183,8 @@ void ItemBar::ShowDropTarget(std::optional<Engine::Vec3> position) {
     Engine::SceneObject* outline = dropOutline.Get();
     if (!outline) return;
     Core::Scene* scene = Game::ActiveScene();
-    Elements::Dropper* dropper = position && scene ? scene->FindDropper(*position) : nullptr;
+    Elements::Dropper* dropper =
+        position && scene ? Elements::FindDropper(scene->Owner(), *position) : nullptr;
     if (!dropper) {
         outline->SetActive(false);
         return;
@@ -288,7 +289,7 @@ void UIItem::OnEndDrag(Engine::PointerEventData& event) {
     if (!w || !scene) return;
     const Engine::Vec3 at = *w - bias;
     scene->SetLastClickPosition(at);
-    scene->OnDrop(at);
+    Elements::DropAt(scene->Owner(), at);
 }
 
 void UIItem::FlyHome() {

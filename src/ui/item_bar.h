@@ -1,6 +1,6 @@
 // The inventory bar: a row of slots showing the player's held items. A tap selects a slot's
 // item as the item in use; an item dragged out of its slot and let go over the level is
-// dropped there (Scene::OnDrop) while its icon flies back. A newly given item flies into the
+// dropped there (Elements::DropAt) while its icon flies back. A newly given item flies into the
 // first free slot from the object the player clicked last. While an item is dragged, the
 // drop target it would land on is outlined.
 //

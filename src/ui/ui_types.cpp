@@ -6,6 +6,7 @@
 #include "ui/item_bar.h"
 #include "ui/level_item.h"
 #include "ui/settings.h"
+#include "ui/toggle_button.h"
 #include "ui/ui_button.h"
 
 namespace Puzzle {
@@ -52,6 +53,8 @@ void RegisterUiTypes() {
         .Method("HideHelp", &GameUI::HideHelp)
         .Method("ShowAd", &GameUI::ShowAd)
         .Method("ResetItem", &GameUI::ResetItem);
+
+    registry.Register<Util::ToggleButton>("Util.ToggleButton").Base<Engine::Button>();
 
     registry.RegisterRecord<Util::IconData>("Util.IconData")
         .Field("name", &Util::IconData::name)

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/json_form.h"
 #include "engine/json_parse.h"
 #include "fuzz_support.h"
-#include "ordtool/json_form.h"
 
 namespace {
 

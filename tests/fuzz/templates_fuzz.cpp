@@ -18,6 +18,7 @@
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "fuzz_support.h"
+#include "game/register_types.h"
 
 namespace {
 

@@ -3,9 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/action.h"
-#include "core/condition.h"
 #include "core/script_names.h"
+#include "core/vocabulary.h"
 #include "elements/mover.h"
 #include "engine/animator.h"
 #include "engine/widgets.h"

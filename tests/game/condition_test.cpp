@@ -1,5 +1,5 @@
 // Condition groups (and, or, not, short-circuit) and the seven predicates.
-#include "core/condition.h"
+#include "core/vocabulary.h"
 #include "scene_fixture.h"
 
 namespace ScriptTest {

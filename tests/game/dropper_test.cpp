@@ -27,13 +27,13 @@ TEST(DropperTest, OverlappingDroppersOnlyTheFirstInDepthFirstOrderIsCalled) {
     AddDropper(level.Add("lid", {500, 500}, {100, 100}), "lid");
     level.Start();
 
-    level.scene->OnDrop({500, 500, 0});
+    Puzzle::Elements::DropAt(level.scene->Owner(), {500, 500, 0});
     EXPECT_EQ(level.Only({Ran("shelf"), Ran("box"), Ran("lid")}),
               std::vector<std::string>{Ran("shelf")});
 
     // Outside every dropper: nothing at all, not even a message.
     level.log.Clear();
-    level.scene->OnDrop({1000, 1800, 0});
+    Puzzle::Elements::DropAt(level.scene->Owner(), {1000, 1800, 0});
     EXPECT_TRUE(level.log.Lines().empty());
 }
 
@@ -52,7 +52,7 @@ TEST(DropperTest, LeftAndBottomEdgesAreInsideRightAndTopAreNot) {
         TestLevel level{{"hit", {}}};
         AddDropper(level.Add("target", {500, 250}, {200, 100}), "hit");
         level.Start();
-        level.scene->OnDrop(c.point);
+        Puzzle::Elements::DropAt(level.scene->Owner(), c.point);
         EXPECT_EQ(level.Count(Ran("hit")), c.hit ? 1 : 0) << c.point.x << ", " << c.point.y;
     }
 }
@@ -64,7 +64,7 @@ TEST(DropperTest, DropperTurnedHalfRoundSpansNothing) {
     target.Rect().SetLocalRotation(180);
     AddDropper(target, "turned");
     level.Start();
-    level.scene->OnDrop({500, 250, 0});
+    Puzzle::Elements::DropAt(level.scene->Owner(), {500, 250, 0});
     EXPECT_EQ(level.Count(Ran("turned")), 0);
 }
 
@@ -80,7 +80,7 @@ TEST(DropperTest, HiddenDropperIsSkippedDisabledOneStillTakesTheDrop) {
 
     level.scene->SetElementEnable("below", false);
     EXPECT_FALSE(button.IsEnabled());
-    level.scene->OnDrop({500, 500, 0});
+    Puzzle::Elements::DropAt(level.scene->Owner(), {500, 500, 0});
 
     EXPECT_EQ(level.Count(Ran("hidden")), 0);
     EXPECT_EQ(level.Count(Ran("disabled")), 1);
@@ -92,7 +92,7 @@ TEST(DropperTest, DropRunsTheClickGroupEvenWhenItIsEmptyAndLeavesClickFactsAlone
     level.Start();
     level.scene->SetLastClickPosition({500, 500, 0});
 
-    level.scene->OnDrop({500, 500, 0});
+    Puzzle::Elements::DropAt(level.scene->Owner(), {500, 500, 0});
 
     EXPECT_EQ(level.Count("Action [] not found."), 1);
     EXPECT_EQ(level.scene->ClickedObject(), nullptr);
@@ -105,7 +105,7 @@ TEST(DropperTest, DropperWithoutClickerDoesNothing) {
     level.Start();
     level.log.Clear();
 
-    level.scene->OnDrop({500, 500, 0});
+    Puzzle::Elements::DropAt(level.scene->Owner(), {500, 500, 0});
     EXPECT_TRUE(level.log.Lines().empty());
 }
 

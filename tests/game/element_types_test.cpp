@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/world.h"
+#include "game/register_types.h"
 #include "ui/toggle_button.h"
 
 namespace {

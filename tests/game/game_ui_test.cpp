@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/widgets.h"
+#include "media/audio.h"
 #include "media/rate_util.h"
 #include "platform/store_page.h"
 #include "player/player.h"
@@ -303,6 +304,46 @@ TEST(RateUtil, RateOpensTheGooglePlayPageWhateverTheStore) {
         Platform::OpenStorePage(Platform::RateUtil::MarketAddress(), "com.android.vending"));
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_NE(log.Lines()[0].find("market://details?id=org.puzzlebox.game"), std::string::npos);
+}
+
+TEST_F(ShellLevel, HandsItsSoundPlayerOverAndStopsItWhenALevelGoes) {
+    Puzzle::Game::SetGameAudio(nullptr);
+    Boot(ShellJson(), "Level_1");
+    Puzzle::Audio* audio = shell->GetComponent<Puzzle::Audio>();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(Puzzle::Game::GameAudio(), audio);
+    Engine::AudioClip hum;
+    hum.path = "Sounds/hum";
+    audio->clips = {{"hum", &hum}};
+    Puzzle::Player::SetSetting(Puzzle::Player::SettingSound, 1);
+    audio->PlayAudio("hum", true);
+    ASSERT_EQ(audioOut.Playing(), Strings{"Sounds/hum"});
+    ui->DestroyPuzzle();
+    EXPECT_TRUE(audioOut.Playing().empty()) << "the level's loop stopped with it";
+}
+
+TEST_F(ShellLevel, HelpGlowsOnceALevelHasRunSixtySecondsAndCountsAnewForTheNext) {
+    Boot(ShellJson(), "Level_1");
+    world.Step(30.0f);  // the level's scene starts and counts this frame
+    world.Step(30.0f);
+    EXPECT_FALSE(Active("HelpEffect")) << "a frame ending exactly at 60 s does not count";
+    world.Step(0.5f);
+    EXPECT_TRUE(Active("HelpEffect"));
+    ui->HideHelpEffect();
+    world.Step(30.0f);
+    EXPECT_FALSE(Active("HelpEffect")) << "asked for once a level";
+
+    ui->LoadSceneNow("Prefab/Level/Level_3");
+    world.Step(59.0f);
+    world.Step(0.5f);
+    EXPECT_FALSE(Active("HelpEffect"));
+    world.Step(1.0f);
+    EXPECT_TRUE(Active("HelpEffect"));
+
+    ui->HideHelpEffect();
+    ui->ShowMain();  // the menu has no scene: no time counts there
+    world.Step(61.0f);
+    EXPECT_FALSE(Active("HelpEffect"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/headless.h"
+#include "game/register_types.h"
 #include "platform/ad.h"
 #include "platform/desktop_ads.h"
 #include "player/player.h"

@@ -2,8 +2,9 @@
 // groups they run and the puzzlers they name.
 #include <gtest/gtest.h>
 
+#include "authoring/script_lint.h"
 #include "core/game.h"
-#include "core/script_lint.h"
+#include "game/register_types.h"
 #include "scene_fixture.h"
 
 namespace ScriptTest {

@@ -1,8 +1,9 @@
 // The level-script lint: every kind of finding on a small faulty script, none on a clean one.
 #include <gtest/gtest.h>
 
+#include "authoring/script_lint.h"
 #include "core/game.h"
-#include "core/script_lint.h"
+#include "game/register_types.h"
 #include "scene_fixture.h"
 
 namespace ScriptTest {

@@ -15,6 +15,7 @@
 #include "engine/scene_object.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
+#include "game/register_types.h"
 #include "loca/loca_image.h"
 #include "loca/loca_manager.h"
 #include "loca/loca_text.h"

@@ -1,6 +1,7 @@
 // The named-sound player and the movie helper, with the "sound" setting on and off.
 #include "core/game.h"
 #include "engine/animator.h"
+#include "game/register_types.h"
 #include "media/movie_helper.h"
 #include "scene_fixture.h"
 
@@ -17,11 +18,7 @@ protected:
     }
 };
 
-TEST_F(MediaTest, AudioRegistersWhenItStartsAndPlaysOneClipAtATime) {
-    Puzzle::Game::SetGameAudio(nullptr);
-    driver.StepFrames(1);
-    EXPECT_EQ(Puzzle::Game::GameAudio(), audio);
-
+TEST_F(MediaTest, AudioPlaysOneClipAtATime) {
     static Engine::AudioClip other;  // outlives the world that plays it
     other.path = "Sound/other";
     audio->clips.push_back({"click", &other});  // a second entry of a name is never played

@@ -15,6 +15,7 @@
 #include "engine/headless.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "game/register_types.h"
 #include "player/player.h"
 
 namespace {

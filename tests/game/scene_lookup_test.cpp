@@ -144,15 +144,18 @@ TEST_F(LookupTest, DropReachesTheFirstActiveDropperUnderThePoint) {
     Engine::SceneObject& second = dropper("Second", {220, 220}, "second");
     Begin(data);
 
-    scene->OnDrop({200, 200, 0});  // both overlap here: only the first in order
+    Puzzle::Elements::DropAt(scene->Owner(),
+                             {200, 200, 0});  // both overlap here: only the first in order
     EXPECT_EQ(Var("hit"), "first");
-    scene->OnDrop({150, 150, 0});  // left and bottom edges are inside
+    Puzzle::Elements::DropAt(scene->Owner(), {150, 150, 0});  // left and bottom edges are inside
     EXPECT_EQ(Var("hit"), "firstfirst");
-    scene->OnDrop({270, 270, 0});  // the second's right and top edges are outside: nothing
-    scene->OnDrop({260, 260, 0});  // only the second
+    Puzzle::Elements::DropAt(
+        scene->Owner(), {270, 270, 0});  // the second's right and top edges are outside: nothing
+    Puzzle::Elements::DropAt(scene->Owner(), {260, 260, 0});  // only the second
     EXPECT_EQ(Var("hit"), "firstfirstsecond");
     second.GetComponent<Puzzle::Elements::Dropper>()->SetEnable(false);
-    scene->OnDrop({260, 260, 0});  // a disabled dropper on a visible object is still hit
+    Puzzle::Elements::DropAt(scene->Owner(),
+                             {260, 260, 0});  // a disabled dropper on a visible object is still hit
     EXPECT_EQ(Var("hit"), "firstfirstsecondsecond");
 }
 

@@ -252,31 +252,5 @@ TEST_F(RunTest, CommandMissingAnArgumentIsSkippedWithOneLineSayingWhere) {
                                     "(flag) is missing; the command is skipped."}));
 }
 
-TEST_F(RunTest, HelpEffectIsAskedForOnceWhenSixtySecondsAreCrossed) {
-    Load(SceneData{});
-    world.Step(30.0f);  // the scene starts and counts this frame
-    world.Step(30.0f);
-    EXPECT_TRUE(ui->calls.empty()) << "a frame ending exactly at 60 s does not count";
-    world.Step(0.5f);
-    world.Step(30.0f);
-    EXPECT_EQ(ui->calls, (Strings{"ShowHelpEffect"}));
-}
-
-TEST_F(RunTest, HelpTimerWithoutAShellDoesNothing) {
-    Puzzle::Game::SetUI(nullptr);
-    Begin(SceneData{});
-    world.Step(61.0f);
-    EXPECT_TRUE(ui->calls.empty());
-}
-
-TEST_F(RunTest, DestroyingTheLevelStopsTheSound) {
-    Begin(SceneData{});
-    audio->PlayAudio("door", true);
-    level->Destroy();
-    driver.StepFrames(1);
-    ASSERT_FALSE(audioOut.Events().empty());
-    EXPECT_EQ(audioOut.Events().back().what, "stop");
-}
-
 }  // namespace
 }  // namespace ScriptTest

@@ -1,6 +1,8 @@
 // A level as a template, played headless: taps on clickers, an inventory-style drop through
-// Scene::OnDrop, a delayed command, the saved progress and the exact log lines.
+// a drop (Elements::DropAt), a delayed command, the saved progress and the exact log lines.
 #include "core/game.h"
+#include "elements/dropper.h"
+#include "game/register_types.h"
 #include "scene_fixture.h"
 
 namespace ScriptTest {
@@ -63,7 +65,7 @@ TEST_F(TemplateTest, TapsAndADropPlayTheLevelAndSaveTheProgress) {
     Puzzle::Player::ActiveItem("key");
     const Engine::Vec2 at = Engine::HeadlessDriver::CenterOf(door);
     scene->SetLastClickPosition({at.x, at.y, 0});
-    scene->OnDrop({at.x, at.y, 0});
+    Puzzle::Elements::DropAt(scene->Owner(), {at.x, at.y, 0});
     EXPECT_EQ(Var("tries"), "x");
     EXPECT_TRUE(root->FindChild("Open")->ActiveSelf());
     EXPECT_EQ(log.Lines(), (Strings{"Run action [init]", "Run action [takeKey]",

@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
+#include "game/register_types.h"
 #include "loca/loca_manager.h"
 #include "player/player.h"
 #include "player_fixture.h"

@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
+#include "game/register_types.h"
 #include "media/audio.h"
 #include "player_fixture.h"
 #include "ui/game_ui.h"

@@ -12,6 +12,7 @@
 #include "elements/stepper_mover.h"
 #include "engine/registry.h"
 #include "engine/widgets.h"
+#include "game/register_types.h"
 #include "scene_fixture.h"
 
 namespace ScriptTest {

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/component_sort.h"
 #include "engine/headless.h"
 #include "engine/scene_object.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
-#include "ui/component_sort.h"
 #include "ui/raycast.h"
 #include "ui/toggle_button.h"
 

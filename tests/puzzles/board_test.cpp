@@ -9,9 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "authoring/script_lint.h"
 #include "core/game.h"
-#include "core/script_lint.h"
 #include "doc_snippets.h"
+#include "game/register_types.h"
 #include "template_level.h"
 #include "ui/toggle_button.h"
 

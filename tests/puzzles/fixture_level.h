@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/json_form.h"
 #include "core/game.h"
 #include "core/scene.h"
 #include "engine/headless.h"
@@ -19,7 +20,7 @@
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "game/player_fixture.h"
-#include "ordtool/json_form.h"
+#include "game/register_types.h"
 #include "records/serializer.h"
 
 namespace PuzzleTest {

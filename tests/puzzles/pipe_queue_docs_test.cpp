@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/script_lint.h"
+#include "authoring/script_lint.h"
 #include "doc_snippets.h"
 #include "fixture_level.h"
+#include "game/register_types.h"
 #include "player/player.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "authoring/script_lint.h"
 #include "core/game.h"
-#include "core/script_lint.h"
+#include "game/register_types.h"
 #include "game/scene_fixture.h"
 
 namespace ScriptTest {

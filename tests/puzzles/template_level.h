@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/game.h"
+#include "game/register_types.h"
 #include "game/scene_fixture.h"
 
 namespace ScriptTest {

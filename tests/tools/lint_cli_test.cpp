@@ -1,6 +1,6 @@
 // `ordtool lint` end to end: scripts as JSON and as ord files, with and without a template,
 // and its exit codes.
-#include "ordtool/json_form.h"
+#include "authoring/json_form.h"
 #include "ordtool_run.h"
 #include "records/serializer.h"
 

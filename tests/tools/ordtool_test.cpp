@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ordtool/json_form.h"
+#include "authoring/json_form.h"
 #include "records/hex_bytes.h"
 #include "records/record_samples.h"
 #include "records/serializer.h"

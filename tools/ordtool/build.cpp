@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "core/script_lint.h"
+#include "authoring/json_form.h"
+#include "authoring/script_lint.h"
 #include "engine/echo.h"
 #include "engine/json_parse.h"
 #include "engine/json_positions.h"
 #include "ordtool/commands.h"
-#include "ordtool/json_form.h"
 #include "platform/file.h"
 
 namespace OrdTool {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "authoring/json_form.h"
 #include "engine/echo.h"
 #include "ordtool/commands.h"
-#include "ordtool/json_form.h"
 #include "platform/file.h"
 
 namespace OrdTool {

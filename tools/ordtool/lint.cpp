@@ -8,13 +8,14 @@
 #include <optional>
 #include <sstream>
 
+#include "authoring/json_form.h"
+#include "authoring/script_lint.h"
 #include "core/game.h"
-#include "core/script_lint.h"
 #include "engine/json_positions.h"
 #include "engine/log.h"
 #include "engine/templates.h"
 #include "engine/world.h"
-#include "ordtool/json_form.h"
+#include "game/register_types.h"
 
 namespace OrdTool {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/loca_csv.h"
 #include "core/game.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -19,10 +20,10 @@
 #include "engine/widgets.h"
 #include "engine/world.h"
 #include "frontend/text.h"
+#include "game/register_types.h"
 #include "loca/loca_manager.h"
 #include "loca/loca_text.h"
 #include "ordtool/commands.h"
-#include "ordtool/loca_csv.h"
 #include "platform/file.h"
 #include "ui/game_ui.h"
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "authoring/loca_csv.h"
 #include "ordtool/commands.h"
-#include "ordtool/loca_csv.h"
 #include "platform/file.h"
 #include "records/serializer.h"
 

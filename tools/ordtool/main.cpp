@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/echo.h"
+#include "game/register_types.h"
 #include "ordtool/commands.h"
 #include "ordtool/lint.h"
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
         PrintUsage(stdout);
         return OrdTool::kExitOk;
     }
+    // Every subcommand reads kinds or the vocabulary through the game's one list.
+    Puzzle::RegisterGameTypes();
     for (const Subcommand& s : kSubcommands) {
         if (name == s.name) return s.run(OrdTool::Args(argv + 2, argv + argc));
     }

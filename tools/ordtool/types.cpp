@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "authoring/json_form.h"
 #include "core/game.h"
 #include "engine/registry.h"
+#include "game/register_types.h"
 #include "ordtool/commands.h"
-#include "ordtool/json_form.h"
 
 namespace OrdTool {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/game.h"
-#include "core/script_lint.h"
+#include "core/lint_facts.h"
 #include "engine/animator.h"
 #include "engine/device.h"
 #include "engine/log.h"

@@ -1,4 +1,4 @@
-#include "ordtool/loca_csv.h"
+#include "authoring/loca_csv.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "ui/component_sort.h"
+#include "engine/component_sort.h"
 
 #include "engine/component.h"
 #include "engine/scene_object.h"

@@ -1,8 +1,12 @@
-#include "core/game.h"
+#include "game/register_types.h"
+
 #include "core/scene.h"
+#include "core/vocabulary.h"
 #include "elements/element_types.h"
 #include "engine/registry.h"
 #include "engine/widgets.h"
+#include "game/actions.h"
+#include "game/conditions.h"
 #include "loca/loca_types.h"
 #include "media/audio.h"
 #include "media/movie_helper.h"
@@ -46,6 +50,9 @@ void RegisterGameTypes() {
     Puzzles::RegisterPuzzleTypes();
     Loca::RegisterLocaTypes();
     UI::RegisterUiTypes();
+
+    Core::Action::Install(GameActions());
+    Core::Condition::Install(GameConditions());
 }
 
 }  // namespace Puzzle

@@ -1,4 +1,4 @@
-#include "ordtool/json_form.h"
+#include "authoring/json_form.h"
 
 #include <algorithm>
 #include <bit>

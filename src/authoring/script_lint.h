@@ -1,5 +1,6 @@
 // Static checks of a level script against the action and condition vocabulary and,
-// optionally, against the level template it belongs to. Used by `ordtool lint`.
+// optionally, against the level template it belongs to. Used by `ordtool lint` and the
+// game's start-up compile of script sources.
 #pragma once
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/lint_facts.h"
 #include "records/scene_data.h"
 
 namespace Puzzle {
@@ -21,36 +23,6 @@ struct LintIssue {
     bool fromTemplate = false;  // where is a JSON path in the template, not a script place
     std::string ToString() const { return where + ": " + message; }
 };
-
-// How the lint reads a component kind's fields beyond its group names; declared beside the
-// kind's registration. Kinds registered below a declared one inherit its declaration.
-struct LintFields {
-    std::vector<std::string> variables;  // fields naming a scene variable the kind writes
-    std::vector<std::string> puzzlers;   // fields naming a puzzler of the same level
-};
-void DeclareLintFields(std::string_view typeName, LintFields fields);
-
-// A component of the template as a lint reader sees it: its authored fields by name.
-class LintComponent {
-public:
-    virtual ~LintComponent() = default;
-    virtual std::optional<std::string> String(std::string_view field) const = 0;
-    virtual std::optional<double> Number(std::string_view field) const = 0;
-    virtual std::optional<std::size_t> ArrayLength(std::string_view field) const = 0;
-    // The JSON path of the field (of the component's type when the field is left out).
-    virtual std::string Path(std::string_view field) const = 0;
-};
-
-// What a kind finds in one of its components: groups it runs by names it makes up (a dial
-// "dial" with two answers runs "dial0" and "dial1"), as (JSON path, group) pairs, and
-// faults in its fields that leave it stuck, as errors at their JSON path.
-struct LintFacts {
-    std::vector<std::pair<std::string, std::string>> groups;
-    std::vector<std::pair<std::string, std::string>> faults;
-};
-using LintReader = void (*)(const LintComponent& component, LintFacts& out);
-// Registers a reader for a kind and the kinds derived from it, beside its registration.
-void RegisterLintReader(std::string typeName, LintReader reader);
 
 // What the lint needs of a level template: its objects, the group names its elements and
 // puzzlers run, the variables they write and the puzzlers they name.

@@ -1,4 +1,4 @@
-#include "core/script_lint.h"
+#include "authoring/script_lint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/action.h"
-#include "core/condition.h"
 #include "core/element.h"
 #include "core/placeholders.h"
 #include "core/scene.h"
+#include "core/vocabulary.h"
 #include "engine/echo.h"
 #include "engine/json_parse.h"
 #include "engine/registry.h"
@@ -97,32 +96,6 @@ std::string Where(std::string_view kind, std::size_t index, std::string_view nam
 }
 
 }  // namespace
-
-namespace {
-
-std::unordered_map<std::string, LintFields>& Declared() {
-    static std::unordered_map<std::string, LintFields> declared;
-    return declared;
-}
-
-}  // namespace
-
-void DeclareLintFields(std::string_view typeName, LintFields fields) {
-    Declared()[std::string(typeName)] = std::move(fields);
-}
-
-namespace {
-
-std::vector<std::pair<std::string, LintReader>>& Readers() {
-    static std::vector<std::pair<std::string, LintReader>> readers;
-    return readers;
-}
-
-}  // namespace
-
-void RegisterLintReader(std::string typeName, LintReader reader) {
-    Readers().emplace_back(std::move(typeName), reader);
-}
 
 bool NamesCanMatch(std::string_view a, std::string_view b) {
     const Pattern pa = Split(a);
@@ -427,7 +400,7 @@ private:
             kinds.push_back(at->Name());
         const JsonComponent view(component, path);
         LintFacts facts;
-        for (const auto& [kind, reader] : Core::Readers()) {
+        for (const auto& [kind, reader] : LintReaders()) {
             if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) reader(view, facts);
         }
         for (auto& [where, group] : facts.groups)
@@ -446,8 +419,7 @@ private:
         bool isElement = false, isPuzzler = false;
         for (const Engine::TypeInfo* at = registry.Find(typeName); at; at = at->Base()) {
             if (!rules) {
-                const auto it = Declared().find(at->Name());
-                if (it != Declared().end()) rules = &it->second;
+                rules = DeclaredLintFields(at->Name());
             }
             isElement = isElement || at == element;
             isPuzzler = isPuzzler || at == puzzler;
