@@ -1,5 +1,7 @@
 // puzzlebox: the game executable. Reads the command line, sets up the device facts and the
 // front end, instantiates the shell and runs the frame loop in a window or headless.
+// Sections: defaults · the steps of a start (content, device, replay, host, shell) · the
+// frame loop (headless, windowed) · main, which takes the steps in order.
 #include <SDL.h>
 
 #include <unistd.h>
@@ -45,6 +47,8 @@ constexpr int ExitUsage = 2;     // bad command line or content that does not lo
 constexpr int ExitNoDevice = 1;  // no window, renderer or font to be had
 constexpr float FixedStep = 1.0f / 60.0f;
 constexpr const char* ShellPath = "Prefab/UI/Shell";
+
+// --- Defaults ---------------------------------------------------------------------------------
 
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "puzzlebox: %s\n", message.c_str());
@@ -93,6 +97,11 @@ fs::path DefaultDataDir() {
     return fs::current_path() / "puzzlebox-data";
 }
 
+// The tilt the device rests at: --accel, else upright.
+Engine::Vec3 RestingAcceleration(const Frontend::Options& options) {
+    return options.acceleration.value_or(Engine::Vec3{0, -1, 0});
+}
+
 // The templates whose sprites are worth having in the cache before the player opens them:
 // the level Continue opens, the menu, then the other levels the list lets the player open,
 // the latest first.
@@ -108,6 +117,294 @@ std::vector<std::string> PrefetchTemplates() {
     for (int n = std::min(next, count + 1) - 1; n >= 1; --n)
         out.push_back(level(n));
     return out;
+}
+
+// --- The steps of a start ----------------------------------------------------------------
+
+// The content directory: --content, else the bundled one; 0, or the exit status.
+int FindContent(const Frontend::Options& options, const char* argv0, fs::path& content) {
+    std::error_code ec;
+    content = options.contentDir.empty() ? DefaultContent(argv0) : fs::path(options.contentDir);
+    if (!fs::is_directory(content, ec)) {
+        return Fail(ExitUsage, "content directory " + content.string() + " does not exist");
+    }
+    return 0;
+}
+
+// The player's data directory, made if need be, and the device facts of the command line.
+// A headless run (a test, a bug report's replay) never touches the player's own save:
+// without --data-dir it gets a fresh directory of its own, removed at the end.
+int SetUpDevice(const Frontend::Options& options, TemporaryDirectory& headlessData) {
+    std::error_code ec;
+    fs::path data = options.dataDir.empty() ? DefaultDataDir() : fs::path(options.dataDir);
+    if (options.headless && options.dataDir.empty()) {
+        if (!headlessData.Make()) {
+            return Fail(ExitUsage, "cannot make a temporary data directory: " +
+                                       std::string(std::strerror(errno)));
+        }
+        data = headlessData.path;
+        Engine::Log::Info(
+            "app", "No --data-dir: progress goes to " + data.string() + ", removed at the end.");
+    }
+    fs::create_directories(data, ec);
+    if (!fs::is_directory(data)) {
+        if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+        return Fail(ExitUsage,
+                    "cannot make the data directory " + data.string() + ": " + ec.message());
+    }
+    Engine::Device::SetPersistentDataPath(fs::absolute(data, ec).string());
+    if (options.language) Engine::Device::SetLanguage(*options.language);
+    Loca::LocaManager::SetPseudo(options.pseudoLanguage);
+    Engine::Device::SetAcceleration(RestingAcceleration(options));
+    return 0;
+}
+
+// The replay of --replay, if any; 0, or the exit status.
+int ReadReplay(const Frontend::Options& options, std::optional<Frontend::Replay>& replay) {
+    if (options.replayFile.empty()) return 0;
+    std::string error;
+    replay = Frontend::LoadReplay(options.replayFile, &error);
+    if (!replay) return Fail(ExitUsage, error);
+    return 0;
+}
+
+// The window or the offscreen surface, the sound, and the screen size of a headless run.
+int StartHost(Frontend::Host& host, Engine::World& world, const Frontend::Options& options,
+              const char* argv0) {
+    std::error_code ec;
+    Frontend::Host::Config config;
+    config.headless = options.headless;
+    config.width = options.width;
+    config.height = options.height;
+    config.restingAcceleration = RestingAcceleration(options);
+    config.pictureCache = Frontend::DefaultPictureCache();
+    config.renderer = options.renderer;
+    // The game as it was started: under a tool such as valgrind /proc/self/exe is the tool.
+    config.glProbe = std::strchr(argv0, '/') ? fs::absolute(argv0, ec).string() : "";
+    if (config.glProbe.empty() || ec) config.glProbe = "/proc/self/exe";
+    std::string error;
+    if (!host.Start(config, &error)) return Fail(ExitNoDevice, error);
+    world.SetAudioOutput(&host.Audio());
+    // A phone's screen size stands in for the window's in a headless run (--size).
+    if (options.headless && options.sizeGiven) {
+        Engine::Device::SetScreenSize(
+            {static_cast<float>(options.width), static_cast<float>(options.height)});
+    }
+    return 0;
+}
+
+// The shell, which starts at the main menu or, with --level, in that level; 0, or the
+// exit status.
+int StartShell(Engine::World& world, const std::string& level) {
+    std::string error;
+    if (!level.empty() && !world.GetTemplates().Load("Prefab/Level/" + level, &error)) {
+        return Fail(ExitUsage, "cannot load level " + level + ": " + error);
+    }
+    Engine::SceneObject* shell = world.Instantiate(ShellPath, world.Root());
+    auto* ui = shell ? shell->GetComponent<Puzzle::UI::GameUI>() : nullptr;
+    if (!ui) return Fail(ExitUsage, std::string("cannot instantiate the shell ") + ShellPath);
+    if (!level.empty()) ui->SetStartLevel(level);
+    return 0;
+}
+
+// --- The frame loop ---------------------------------------------------------------------------
+
+// The frames of a run, headless at a fixed step or in a window, with the author's keys: F1
+// shows the inspector, F3 pauses and resumes, F2 steps one frame while paused.
+class FrameLoop {
+public:
+    FrameLoop(const Frontend::Options& options, Frontend::Host& host, Engine::World& world,
+              const fs::path& content)
+        : options(options),
+          host(host),
+          world(world),
+          content(content),
+          inspectorPaint(host.Fonts()) {
+        if (options.watch) watch.emplace(world, content);
+        Engine::Log::SetSink(
+            [this](Engine::LogLevel, std::string_view channel, std::string_view text) {
+                logTail.Add("[" + std::string(channel) + "] " + std::string(text));
+            });
+    }
+    // The sink goes with logTail, on every way out of the run.
+    ~FrameLoop() { Engine::Log::SetSink({}); }
+
+    int Headless(const std::optional<Frontend::Replay>& replay);
+    int Windowed(const std::optional<Frontend::Replay>& replay);
+
+    // Game time run so far: every frame stepped, the last one included.
+    float Elapsed() const {
+        return world.FrameCount() > 0 ? world.Time() + world.DeltaTime() : 0.0f;
+    }
+
+private:
+    bool TimeUp() const { return options.seconds && Elapsed() + FixedStep / 2 >= *options.seconds; }
+    void AuthorKey(const std::string& key);
+    // Back (the phone's key, Escape) on the main menu closes the app.
+    static bool BackClosesApp() {
+        Puzzle::UI::GameUI* shellUi = Puzzle::Game::UI();
+        return !shellUi || !shellUi->OnBackKey();
+    }
+    bool Screenshot(const std::string& file, std::string* why) {
+        host.Draw(world);
+        return host.Screenshot(file, why);
+    }
+    // The final screenshot of --screenshot, if asked for; 0, or the exit status.
+    int FinalScreenshot() {
+        std::string error;
+        if (!options.screenshotFile.empty() && !Screenshot(options.screenshotFile, &error))
+            return Fail(ExitNoDevice, error);
+        return 0;
+    }
+    // A window's frame: the watch, the author's keys, a step unless paused, and the canvas
+    // drawn only when the picture changed, so a still scene costs a step and a walk of the
+    // tree a frame.
+    void Present(float dt);
+    // Frames are paced to the display when presenting waits for it, else by sleeping out
+    // the frame time.
+    static void SleepOut(Uint64 frameStart);
+    static double Seconds(Uint64 from, Uint64 to) {
+        return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+
+    const Frontend::Options& options;
+    Frontend::Host& host;
+    Engine::World& world;
+    const fs::path content;
+    std::optional<App::LevelWatch> watch;
+    Puzzle::UI::LogTail logTail;
+    App::InspectorPaint inspectorPaint;
+    bool inspecting = false, paused = false, stepOnce = false;
+};
+
+void FrameLoop::AuthorKey(const std::string& key) {
+    if (key == "F1") {
+        inspecting = !inspecting;
+        if (inspecting) {
+            host.SetOverlay([this](SDL_Renderer* sdl) {
+                inspectorPaint.Paint(sdl, Puzzle::UI::BuildInspector(world, logTail));
+            });
+        } else {
+            host.SetOverlay({});
+        }
+    } else if (key == "F3") {
+        paused = !paused;
+        Engine::Log::Info("app", paused ? "Paused (F2 steps a frame, F3 resumes)." : "Resumed.");
+    } else if (key == "F2" && paused) {
+        stepOnce = true;
+    }
+}
+
+int FrameLoop::Headless(const std::optional<Frontend::Replay>& replay) {
+    Frontend::ReplayPlayer::Hooks hooks;
+    hooks.stepFrame = [this] {
+        if (TimeUp()) return false;
+        world.Step(FixedStep);
+        return !TimeUp();
+    };
+    hooks.screenshot = [this](const std::string& file, std::string* why) {
+        return Screenshot(file, why);
+    };
+    bool closed = false;
+    hooks.back = [&closed] { return !(closed = BackClosesApp()); };
+    hooks.key = [this](const std::string& key) {
+        if (key == "F1") AuthorKey(key);  // no pausing a run at a fixed step
+    };
+    if (replay) {
+        std::string error;
+        Frontend::ReplayPlayer player(world, hooks, FixedStep);
+        if (!player.Play(*replay, &error)) return Fail(ExitUsage, error);
+    }
+    // A run without a replay still runs its first frame, so that the level starts.
+    if (!replay) world.Step(FixedStep);
+    while (options.seconds && !TimeUp() && !closed)
+        world.Step(FixedStep);
+    return FinalScreenshot();
+}
+
+void FrameLoop::Present(float dt) {
+    if (watch) watch->Poll();
+    for (const SDL_Keycode key : host.TakeAuthorKeys())
+        AuthorKey(key == SDLK_F1 ? "F1" : key == SDLK_F2 ? "F2" : "F3");
+    if (!paused) {
+        world.Step(dt);
+    } else if (std::exchange(stepOnce, false)) {
+        world.Step(FixedStep);
+    }
+    host.Refresh(world);
+}
+
+void FrameLoop::SleepOut(Uint64 frameStart) {
+    const double spent = Seconds(frameStart, SDL_GetPerformanceCounter());
+    if (spent < FixedStep) SDL_Delay(static_cast<Uint32>((FixedStep - spent) * 1000));
+}
+
+int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
+    Frontend::ReplayRecorder recorder;
+    if (!options.recordFile.empty() && !recorder.Open(options.recordFile, options.level)) {
+        return Fail(ExitUsage, "cannot write the replay " + options.recordFile);
+    }
+    Frontend::ReplayRecorder* recording = recorder.IsOpen() ? &recorder : nullptr;
+    // A replay of the recording must start from the same tilt.
+    if (recording && options.acceleration) recording->Accel(*options.acceleration, 0);
+    bool open = true;
+    int status = 0;
+    Uint64 last = SDL_GetPerformanceCounter();
+    if (replay) {
+        // A replay in a window plays at its fixed step, a frame for every step.
+        Frontend::ReplayPlayer::Hooks hooks;
+        hooks.stepFrame = [&] {
+            open = open && host.PumpEvents(world, nullptr);
+            if (open && host.TakeBackKey() && BackClosesApp()) open = false;
+            if (!open || TimeUp()) return false;
+            const Uint64 start = SDL_GetPerformanceCounter();
+            Present(FixedStep);
+            SleepOut(start);
+            return !TimeUp();
+        };
+        hooks.screenshot = [this](const std::string& file, std::string* why) {
+            return Screenshot(file, why);
+        };
+        hooks.back = [&open] { return open = open && !BackClosesApp(); };
+        hooks.key = [this](const std::string& key) { AuthorKey(key); };
+        std::string error;
+        Frontend::ReplayPlayer player(world, hooks, FixedStep);
+        if (!player.Play(*replay, &error)) status = Fail(ExitUsage, error);
+        last = SDL_GetPerformanceCounter();
+    }
+    // Once the first frame is up, an interactive window fills the sprite cache in the
+    // background for the levels the player may open next.
+    std::optional<Frontend::SpritePrefetch> prefetch;
+    // A replay without a time limit ends the run where it ends; with one, the player
+    // takes over until the time is up.
+    const bool play = !replay || options.seconds;
+    while (play && status == 0 && open && !TimeUp()) {
+        open = host.PumpEvents(world, recording);
+        if (open && host.TakeBackKey() && BackClosesApp()) open = false;
+        if (!open) break;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>(Seconds(last, now));
+        last = now;
+        // A stall (a dragged window, a debugger) must not jump the game ahead.
+        if (dt > 0.1f) dt = 0.1f;
+        if (world.FrameCount() == 0) dt = FixedStep;
+        Present(dt);
+        if (prefetch) {
+            prefetch->SetScale(host.Pictures().scale);
+            prefetch->Poll();
+        } else if (!replay && !host.Pictures().cacheDir.empty()) {
+            // What is loaded already (the shell's panels, the level on screen) is
+            // listed without loading its templates again.
+            std::vector<fs::path> loaded;
+            for (const Engine::Sprite* sprite : world.GetResources().LoadedSprites())
+                loaded.push_back(sprite->file);
+            prefetch.emplace(content, PrefetchTemplates(), host.Pictures(), std::move(loaded));
+        }
+        SleepOut(now);
+    }
+    if (prefetch) prefetch->Stop();
+    if (status != 0) return status;
+    return FinalScreenshot();
 }
 
 }  // namespace
@@ -130,257 +427,36 @@ int main(int argc, char** argv) {
         return Fail(ExitUsage, "cannot write the log file " + options.logFile);
     }
 
-    std::error_code ec;
-    const fs::path content =
-        options.contentDir.empty() ? DefaultContent(argv[0]) : fs::path(options.contentDir);
-    if (!fs::is_directory(content, ec)) {
-        return Fail(ExitUsage, "content directory " + content.string() + " does not exist");
-    }
-    // A headless run (a test, a bug report's replay) never touches the player's own save:
-    // without --data-dir it gets a fresh directory of its own, removed at the end.
+    fs::path content;
+    if (const int status = FindContent(options, argv[0], content)) return status;
     TemporaryDirectory headlessData;
-    fs::path data = options.dataDir.empty() ? DefaultDataDir() : fs::path(options.dataDir);
-    if (options.headless && options.dataDir.empty()) {
-        if (!headlessData.Make()) {
-            return Fail(ExitUsage, "cannot make a temporary data directory: " +
-                                       std::string(std::strerror(errno)));
-        }
-        data = headlessData.path;
-        Engine::Log::Info(
-            "app", "No --data-dir: progress goes to " + data.string() + ", removed at the end.");
-    }
-    fs::create_directories(data, ec);
-    if (!fs::is_directory(data)) {
-        if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
-        return Fail(ExitUsage,
-                    "cannot make the data directory " + data.string() + ": " + ec.message());
-    }
-    Engine::Device::SetPersistentDataPath(fs::absolute(data, ec).string());
-    if (options.language) Engine::Device::SetLanguage(*options.language);
-    Loca::LocaManager::SetPseudo(options.pseudoLanguage);
-    const Engine::Vec3 resting = options.acceleration.value_or(Engine::Vec3{0, -1, 0});
-    Engine::Device::SetAcceleration(resting);
-
+    if (const int status = SetUpDevice(options, headlessData)) return status;
     std::optional<Frontend::Replay> replay;
-    if (!options.replayFile.empty()) {
-        std::string error;
-        replay = Frontend::LoadReplay(options.replayFile, &error);
-        if (!replay) return Fail(ExitUsage, error);
-    }
+    if (const int status = ReadReplay(options, replay)) return status;
 
     Puzzle::RegisterGameTypes();
     // The host outlives the world, whose objects stop their sounds as they go.
     Frontend::Host host;
     Engine::World world(content);
     App::CompileStaleSources(content, world.GetResources());
-
-    Frontend::Host::Config config;
-    config.headless = options.headless;
-    config.width = options.width;
-    config.height = options.height;
-    config.restingAcceleration = resting;
-    config.pictureCache = Frontend::DefaultPictureCache();
-    config.renderer = options.renderer;
-    // The game as it was started: under a tool such as valgrind /proc/self/exe is the tool.
-    config.glProbe = std::strchr(argv[0], '/') ? fs::absolute(argv[0], ec).string() : "";
-    if (config.glProbe.empty() || ec) config.glProbe = "/proc/self/exe";
-    std::string error;
-    if (!host.Start(config, &error)) return Fail(ExitNoDevice, error);
-    world.SetAudioOutput(&host.Audio());
-    // A phone's screen size stands in for the window's in a headless run (--size).
-    if (options.headless && options.sizeGiven) {
-        Engine::Device::SetScreenSize(
-            {static_cast<float>(options.width), static_cast<float>(options.height)});
-    }
+    if (const int status = StartHost(host, world, options, argv[0])) return status;
     using AdMode = Platform::DesktopAds::Mode;
     const AdMode adMode = Platform::DesktopAds::ParseMode(options.ads)
                               .value_or(options.headless ? AdMode::None : AdMode::Player);
     Platform::DesktopAds ads(world, adMode);
     Platform::Ad::SetSdk(&ads);
+    if (const int status = StartShell(world, options.level)) return status;
 
-    // The shell starts at the main menu, or with --level in that level.
+    FrameLoop loop(options, host, world, content);
     const std::string& level = options.level;
-    if (!level.empty() && !world.GetTemplates().Load("Prefab/Level/" + level, &error)) {
-        return Fail(ExitUsage, "cannot load level " + level + ": " + error);
-    }
-    Engine::SceneObject* shell = world.Instantiate(ShellPath, world.Root());
-    auto* ui = shell ? shell->GetComponent<Puzzle::UI::GameUI>() : nullptr;
-    if (!ui) return Fail(ExitUsage, std::string("cannot instantiate the shell ") + ShellPath);
-    if (!level.empty()) ui->SetStartLevel(level);
-    std::optional<App::LevelWatch> watch;
-    if (options.watch) watch.emplace(world, content);
-
-    // The author's keys: F1 shows the inspector, F3 pauses and resumes, F2 steps one frame
-    // while paused.
-    Puzzle::UI::LogTail logTail;
-    Engine::Log::SetSink([&](Engine::LogLevel, std::string_view channel, std::string_view text) {
-        logTail.Add("[" + std::string(channel) + "] " + std::string(text));
-    });
-    // Gone with logTail, on every way out of here.
-    struct SinkReset {
-        ~SinkReset() { Engine::Log::SetSink({}); }
-    } sinkReset;
-    App::InspectorPaint inspectorPaint(host.Fonts());
-    bool inspecting = false, paused = false, stepOnce = false;
-    auto authorKey = [&](const std::string& key) {
-        if (key == "F1") {
-            inspecting = !inspecting;
-            if (inspecting) {
-                host.SetOverlay([&](SDL_Renderer* sdl) {
-                    inspectorPaint.Paint(sdl, Puzzle::UI::BuildInspector(world, logTail));
-                });
-            } else {
-                host.SetOverlay({});
-            }
-        } else if (key == "F3") {
-            paused = !paused;
-            Engine::Log::Info("app",
-                              paused ? "Paused (F2 steps a frame, F3 resumes)." : "Resumed.");
-        } else if (key == "F2" && paused) {
-            stepOnce = true;
-        }
-    };
     Engine::Log::Info("app", "Started " + (level.empty() ? std::string("the main menu") : level) +
                                  (options.headless ? " headless." : "."));
-    // Back (the phone's key, Escape) on the main menu closes the app.
-    auto backClosesApp = [&] {
-        Puzzle::UI::GameUI* shellUi = Puzzle::Game::UI();
-        return !shellUi || !shellUi->OnBackKey();
-    };
-
-    const std::optional<float> limit = options.seconds;
-    // Game time run so far: every frame stepped, the last one included.
-    auto elapsed = [&] { return world.FrameCount() > 0 ? world.Time() + world.DeltaTime() : 0.0f; };
-    auto timeUp = [&] { return limit && elapsed() + FixedStep / 2 >= *limit; };
-
-    int status = 0;
-    if (options.headless) {
-        Frontend::ReplayPlayer::Hooks hooks;
-        hooks.stepFrame = [&] {
-            if (timeUp()) return false;
-            world.Step(FixedStep);
-            return !timeUp();
-        };
-        hooks.screenshot = [&](const std::string& file, std::string* why) {
-            host.Draw(world);
-            return host.Screenshot(file, why);
-        };
-        bool closed = false;
-        hooks.back = [&] { return !(closed = backClosesApp()); };
-        hooks.key = [&](const std::string& key) {
-            if (key == "F1") authorKey(key);  // no pausing a run at a fixed step
-        };
-        if (replay) {
-            Frontend::ReplayPlayer player(world, hooks, FixedStep);
-            if (!player.Play(*replay, &error)) status = Fail(ExitUsage, error);
-        }
-        if (status == 0) {
-            // A run without a replay still runs its first frame, so that the level starts.
-            if (!replay) world.Step(FixedStep);
-            while (limit && !timeUp() && !closed)
-                world.Step(FixedStep);
-        }
-        if (status == 0 && !options.screenshotFile.empty()) {
-            host.Draw(world);
-            if (!host.Screenshot(options.screenshotFile, &error))
-                status = Fail(ExitNoDevice, error);
-        }
-    } else {
-        Frontend::ReplayRecorder recorder;
-        if (!options.recordFile.empty() && !recorder.Open(options.recordFile, level)) {
-            return Fail(ExitUsage, "cannot write the replay " + options.recordFile);
-        }
-        Frontend::ReplayRecorder* recording = recorder.IsOpen() ? &recorder : nullptr;
-        // A replay of the recording must start from the same tilt.
-        if (recording && options.acceleration) recording->Accel(*options.acceleration, 0);
-        Frontend::ReplayPlayer::Hooks hooks;
-        bool open = true;
-        const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-        auto seconds = [&](Uint64 from, Uint64 to) {
-            return static_cast<double>(to - from) / ticks;
-        };
-        // The canvas is drawn only when the picture changed, so a still scene costs a step
-        // and a walk of the tree a frame; frames are paced to the display when presenting
-        // waits for it, else by sleeping out the frame time.
-        auto present = [&](float dt) {
-            if (watch) watch->Poll();
-            for (const SDL_Keycode key : host.TakeAuthorKeys())
-                authorKey(key == SDLK_F1 ? "F1" : key == SDLK_F2 ? "F2" : "F3");
-            if (!paused) {
-                world.Step(dt);
-            } else if (std::exchange(stepOnce, false)) {
-                world.Step(FixedStep);
-            }
-            host.Refresh(world);
-        };
-        auto sleepOut = [&](Uint64 frameStart) {
-            const double spent = seconds(frameStart, SDL_GetPerformanceCounter());
-            if (spent < FixedStep) SDL_Delay(static_cast<Uint32>((FixedStep - spent) * 1000));
-        };
-        Uint64 last = SDL_GetPerformanceCounter();
-        if (replay) {
-            // A replay in a window plays at its fixed step, a frame for every step.
-            hooks.stepFrame = [&] {
-                open = open && host.PumpEvents(world, nullptr);
-                if (open && host.TakeBackKey() && backClosesApp()) open = false;
-                if (!open || timeUp()) return false;
-                const Uint64 start = SDL_GetPerformanceCounter();
-                present(FixedStep);
-                sleepOut(start);
-                return !timeUp();
-            };
-            hooks.screenshot = [&](const std::string& file, std::string* why) {
-                host.Draw(world);
-                return host.Screenshot(file, why);
-            };
-            hooks.back = [&] { return open = open && !backClosesApp(); };
-            hooks.key = authorKey;
-            Frontend::ReplayPlayer player(world, hooks, FixedStep);
-            if (!player.Play(*replay, &error)) status = Fail(ExitUsage, error);
-            last = SDL_GetPerformanceCounter();
-        }
-        // Once the first frame is up, an interactive window fills the sprite cache in the
-        // background for the levels the player may open next.
-        std::optional<Frontend::SpritePrefetch> prefetch;
-        // A replay without a time limit ends the run where it ends; with one, the player
-        // takes over until the time is up.
-        const bool play = !replay || limit;
-        while (play && status == 0 && open && !timeUp()) {
-            open = host.PumpEvents(world, recording);
-            if (open && host.TakeBackKey() && backClosesApp()) open = false;
-            if (!open) break;
-            const Uint64 now = SDL_GetPerformanceCounter();
-            float dt = static_cast<float>(seconds(last, now));
-            last = now;
-            // A stall (a dragged window, a debugger) must not jump the game ahead.
-            if (dt > 0.1f) dt = 0.1f;
-            if (world.FrameCount() == 0) dt = FixedStep;
-            present(dt);
-            if (prefetch) {
-                prefetch->SetScale(host.Pictures().scale);
-                prefetch->Poll();
-            } else if (!replay && !host.Pictures().cacheDir.empty()) {
-                // What is loaded already (the shell's panels, the level on screen) is
-                // listed without loading its templates again.
-                std::vector<fs::path> loaded;
-                for (const Engine::Sprite* sprite : world.GetResources().LoadedSprites())
-                    loaded.push_back(sprite->file);
-                prefetch.emplace(content, PrefetchTemplates(), host.Pictures(), std::move(loaded));
-            }
-            sleepOut(now);
-        }
-        if (prefetch) prefetch->Stop();
-        if (status == 0 && !options.screenshotFile.empty()) {
-            host.Draw(world);
-            if (!host.Screenshot(options.screenshotFile, &error))
-                status = Fail(ExitNoDevice, error);
-        }
-    }
+    const int status = options.headless ? loop.Headless(replay) : loop.Windowed(replay);
     if (status == 0) {
         char line[96];
         std::snprintf(line, sizeof line, "Ran %lld frame%s, %.3f s of game time.",
                       world.FrameCount(), world.FrameCount() == 1 ? "" : "s",
-                      static_cast<double>(elapsed()));
+                      static_cast<double>(loop.Elapsed()));
         Engine::Log::Info("app", line);
     }
     world.SetAudioOutput(nullptr);
