@@ -14,6 +14,7 @@
 #include "engine/echo.h"
 #include "engine/json_parse.h"
 #include "engine/registry.h"
+#include "engine/scene_object.h"
 #include "engine/suggest.h"
 
 namespace Puzzle {
@@ -150,170 +151,141 @@ namespace {
 
 using Json = nlohmann::json;
 
-// A component's fields, authored on the component object or inside its "fields" object.
-class JsonComponent : public LintComponent {
+// A field's value in its JSON form: as this file wrote it last, else as the built component
+// has it (the kind's default, or what a nested template set; a reference reads as null).
+// Null when the kind has no such field.
+Json FieldValue(const Engine::TemplateBuild::Component& c, std::string_view field) {
+    for (auto it = c.fields.rbegin(); it != c.fields.rend(); ++it) {
+        if (it->name == field) return Engine::JsonText::Parse(it->value, nullptr).value_or(Json());
+    }
+    const Engine::TypeInfo* type = c.component->Type();
+    const Engine::FieldInfo* info = type ? type->FindField(field) : nullptr;
+    if (!info || !info->describe) return Json();
+    return Engine::JsonText::Parse(info->describe(static_cast<const void*>(c.component)), nullptr)
+        .value_or(Json());
+}
+
+// Where a field of a component was written in this file; empty when it was not.
+std::string AuthoredPath(const Engine::TemplateBuild::Component& c, std::string_view field) {
+    std::string path;
+    for (const Engine::TemplateBuild::Field& f : c.fields) {
+        if (f.name == field) path = f.jsonPath;  // the last one set wins, as in the build
+    }
+    return path;
+}
+
+// A built component as the lint readers see it: its fields as the game has them.
+class BuiltComponent : public LintComponent {
 public:
-    JsonComponent(const Json& component, std::string path)
-        : component(component), path(std::move(path)) {}
+    explicit BuiltComponent(const Engine::TemplateBuild::Component& c) : c(c) {}
 
     std::optional<std::string> String(std::string_view field) const override {
-        const Json* value = Find(field);
-        if (!value || !value->is_string()) return std::nullopt;
-        return value->get<std::string>();
+        const Json value = FieldValue(c, field);
+        if (!value.is_string()) return std::nullopt;
+        return value.get<std::string>();
     }
     std::optional<double> Number(std::string_view field) const override {
-        const Json* value = Find(field);
-        if (!value || !value->is_number()) return std::nullopt;
-        return value->get<double>();
+        const Json value = FieldValue(c, field);
+        if (!value.is_number()) return std::nullopt;
+        return value.get<double>();
     }
     std::optional<std::size_t> ArrayLength(std::string_view field) const override {
-        const Json* value = Find(field);
-        if (!value || !value->is_array()) return std::nullopt;
-        return value->size();
+        const Json value = FieldValue(c, field);
+        if (!value.is_array()) return std::nullopt;
+        return value.size();
     }
     std::string Path(std::string_view field) const override {
-        if (!Find(field)) return path + "/type";  // left out: the kind's default holds
-        return path + (InFields(field) ? "/fields/" : "/") + std::string(field);
+        std::string path = AuthoredPath(c, field);
+        return path.empty() ? c.jsonPath + "/type" : path;  // left out: the kind's default holds
     }
 
 private:
-    bool InFields(std::string_view field) const {
-        const auto inner = component.find("fields");
-        return inner != component.end() && inner->is_object() &&
-               inner->find(std::string(field)) != inner->end();
-    }
-    const Json* Find(std::string_view field) const {
-        const std::string key(field);
-        if (InFields(field)) return &component["fields"][key];
-        const auto it = component.find(key);
-        return it == component.end() ? nullptr : &*it;
-    }
-
-    const Json& component;
-    std::string path;
+    const Engine::TemplateBuild::Component& c;
 };
 
-class TemplateReader {
-public:
-    TemplateReader(LintTemplate& out, const NestedTemplateLoader& loader)
-        : out(out), loader(loader) {}
+// Whether a component is of the named kind or one derived from it.
+bool IsKindOf(const Engine::Component& component, std::string_view kind) {
+    for (const Engine::TypeInfo* at = component.Type(); at; at = at->Base()) {
+        if (at->Name() == kind) return true;
+    }
+    return false;
+}
 
-    void Walk(const Json& node, int parent, const std::string& path, int depth, bool nested,
-              std::string nameOverride = {}, bool hasOverride = false) {
-        if (!node.is_object()) return;
-        const Json* body = &node;
-        Json nestedRoot;
-        if (const auto it = node.find("template"); it != node.end() && it->is_string()) {
-            if (!nested) Overrides(node, path);
-            const std::string nestedPath = it->get<std::string>();
-            std::optional<std::string> text;
-            // A template that includes itself would never end.
-            if (depth < 32 && loader) text = loader(nestedPath);
-            if (text) nestedRoot = Engine::JsonText::Parse(*text, nullptr).value_or(Json());
-            if (!text || !nestedRoot.is_object()) {
-                out.complete = false;
-                out.notes.push_back({path + "/template",
-                                     "nested template " + Quote(nestedPath) +
-                                         " could not be read; node arguments are not checked",
-                                     true, true});
-            } else {
-                // The outermost including object names the instance.
-                if (const auto n = node.find("name");
-                    !hasOverride && n != node.end() && n->is_string()) {
-                    nameOverride = n->get<std::string>();
-                    hasOverride = true;
+// Elements and puzzlers run their group-name fields; other kinds' fields are no groups.
+bool RunsGroups(const Engine::Component& component) {
+    const auto& registry = Engine::TypeRegistry::Instance();
+    const Engine::TypeInfo* element = registry.Of<Element>();
+    const Engine::TypeInfo* puzzler = registry.Of<Puzzler>();
+    if (!element && !puzzler) return true;
+    for (const Engine::TypeInfo* at = component.Type(); at; at = at->Base()) {
+        if (at == element || at == puzzler) return true;
+    }
+    return false;
+}
+
+// The engine's detached build of a template, read for what the lint checks a script with.
+class BuildReader {
+public:
+    explicit BuildReader(LintTemplate& out) : out(out) {}
+
+    void Read(const Engine::TemplateBuild& build) {
+        for (const Engine::TemplateBuild::Object& o : build.objects)
+            out.objects.push_back({o.object->Name(), o.parent, o.children});
+        for (const Engine::TemplateBuild::Unloaded& u : build.unloaded) {
+            out.complete = false;
+            out.notes.push_back({u.jsonPath,
+                                 "nested template " + Quote(u.templatePath) +
+                                     " could not be read; node arguments are not checked",
+                                 true, true});
+        }
+        bool sceneFound = false;
+        for (std::size_t i = 0; i < build.objects.size(); ++i) {
+            const Engine::TemplateBuild::Object& o = build.objects[i];
+            for (const Engine::TemplateBuild::Component& c : o.components) {
+                const Engine::Component& component = *c.component;
+                if (!sceneFound && IsKindOf(component, "Puzzle.Core.Scene")) {
+                    out.sceneObject = static_cast<int>(i);
+                    sceneFound = true;
                 }
-                const int rootIndex = static_cast<int>(out.objects.size());
-                Walk(nestedRoot, parent, path, depth + 1, true, nameOverride, hasOverride);
-                // The including object's own children join the nested root's.
-                if (rootIndex < static_cast<int>(out.objects.size())) {
-                    AddChildren(node, rootIndex, path, depth, nested);
+                const bool own = !c.jsonPath.empty();
+                NameFields(c, own ? c.jsonPath : o.jsonPath + "/template");
+                if (own) {
+                    Orientation(component, *o.object, c.jsonPath);
+                    Durations(c);
                 }
-                return;
+                // Fields inside a nested template are checked where this file sets them, in
+                // its overrides.
+                if (!RunsGroups(component)) continue;
+                GroupFields(c);
+                if (own) Readers(c);
             }
         }
-        const int index = static_cast<int>(out.objects.size());
-        LintTemplate::Object object;
-        if (hasOverride) {
-            object.name = nameOverride;
-        } else if (const auto n = body->find("name"); n != body->end() && n->is_string()) {
-            object.name = n->get<std::string>();
-        }
-        object.parent = parent;
-        out.objects.push_back(std::move(object));
-        const auto rect = body->find("rect");
-        rects.push_back(rect != body->end() ? &*rect : nullptr);
-        if (parent >= 0) out.objects[static_cast<std::size_t>(parent)].children.push_back(index);
-        if (const auto comps = body->find("components");
-            comps != body->end() && comps->is_array()) {
-            for (std::size_t c = 0; c < comps->size(); ++c) {
-                Component((*comps)[c], index, path + "/components/" + std::to_string(c), nested);
-            }
-        }
-        AddChildren(*body, index, path, depth, nested);
     }
 
 private:
-    void AddChildren(const Json& node, int index, const std::string& path, int depth, bool nested) {
-        const auto kids = node.find("children");
-        if (kids == node.end() || !kids->is_array()) return;
-        for (std::size_t i = 0; i < kids->size(); ++i) {
-            Walk((*kids)[i], index, path + "/children/" + std::to_string(i), depth, nested);
-        }
-    }
-
-    // Group names set where a nested template is used belong to this file.
-    void Overrides(const Json& node, const std::string& path) {
-        const auto list = node.find("overrides");
-        if (list == node.end() || !list->is_array()) return;
-        for (std::size_t k = 0; k < list->size(); ++k) {
-            const Json& entry = (*list)[k];
-            if (!entry.is_object()) continue;
-            const auto type = entry.find("component");
-            const auto fields = entry.find("fields");
-            if (type == entry.end() || !type->is_string() || fields == entry.end() ||
-                !fields->is_object())
-                continue;
-            const std::string at = path + "/overrides/" + std::to_string(k) + "/fields";
-            NameFields(type->get<std::string>(), *fields, at);
-            if (!RunsGroups(type->get<std::string>())) continue;
-            GroupFields(*fields, at);
-        }
-    }
-
-    void GroupFields(const Json& fields, const std::string& path) {
-        for (const auto& [key, value] : fields.items()) {
-            if (key.ends_with("Action") && value.is_string() && !value.get<std::string>().empty()) {
-                out.groupFields.push_back({path + "/" + key, value.get<std::string>()});
-            }
+    void GroupFields(const Engine::TemplateBuild::Component& c) {
+        for (const Engine::TemplateBuild::Field& f : c.fields) {
+            if (!f.name.ends_with("Action")) continue;
+            const Json value = FieldValue(c, f.name);
+            if (value.is_string() && !value.get<std::string>().empty())
+                out.groupFields.push_back({f.jsonPath, value.get<std::string>()});
         }
     }
 
     // A drop target's rectangle runs from its first corner to its third: mirrored, or turned
     // so that those corners swap sides, it holds no point, and no drop can ever hit it.
-    void Orientation(const std::string& typeName, int object, const std::string& path) {
-        if (!IsKindOf(typeName, "Puzzle.Elements.Dropper") &&
-            !IsKindOf(typeName, "Puzzle.Elements.Cell"))
+    void Orientation(const Engine::Component& component, const Engine::SceneObject& object,
+                     const std::string& path) {
+        if (!IsKindOf(component, "Puzzle.Elements.Dropper") &&
+            !IsKindOf(component, "Puzzle.Elements.Cell"))
             return;
-        const Json* rect = rects[static_cast<std::size_t>(object)];
-        if (!rect || !rect->is_object()) return;
-        bool mirrored = false;
-        if (const auto scale = rect->find("scale"); scale != rect->end()) {
-            if (scale->is_number()) mirrored = scale->get<double>() < 0;
-            if (scale->is_array()) {
-                for (std::size_t i = 0; i < scale->size() && i < 2; ++i)
-                    mirrored =
-                        mirrored || ((*scale)[i].is_number() && (*scale)[i].get<double>() < 0);
-            }
-        }
-        bool turned = false;
-        if (const auto rotation = rect->find("rotation");
-            rotation != rect->end() && rotation->is_number()) {
-            // Turned by a quarter or more, the corner-to-corner rectangle is empty.
-            const double degrees = std::fmod(std::fabs(rotation->get<double>()), 360.0);
-            turned = degrees >= 45.0 && degrees <= 315.0;
-        }
+        const Engine::Vec3 scale = object.Rect().LocalScale();
+        const bool mirrored = scale.x < 0 || scale.y < 0;
+        // Turned by a quarter or more, the corner-to-corner rectangle is empty.
+        const double degrees = std::fmod(std::fabs(object.Rect().LocalRotation()), 360.0);
+        const bool turned = degrees >= 45.0 && degrees <= 315.0;
         if (!mirrored && !turned) return;
+        const std::string& typeName = component.Type()->Name();
         out.notes.push_back({path + "/type",
                              typeName.substr(typeName.rfind('.') + 1) + " on an object " +
                                  (mirrored ? "mirrored (a negative scale)" : "turned round") +
@@ -323,82 +295,23 @@ private:
 
     // A duration that is not above zero (as authored, or the default when left out) makes a
     // sequencer step at a fallback pace instead of the one meant.
-    void Durations(const Json& component, const std::string& typeName, const std::string& path) {
-        const Engine::TypeInfo* type = Engine::TypeRegistry::Instance().Find(typeName);
-        if (!type || !IsKindOf(typeName, "Puzzle.Puzzles.Sequencer")) return;
-        const Engine::FieldInfo* field = type->FindField("actionDuration");
-        if (!field) return;
-        double value = 0;
-        std::string at = path + "/actionDuration";
-        // Authored beside "type" or inside "fields".
-        const Json* authored = nullptr;
-        if (const auto it = component.find("actionDuration"); it != component.end()) {
-            authored = &*it;
-        } else if (const auto fields = component.find("fields");
-                   fields != component.end() && fields->is_object()) {
-            if (const auto inner = fields->find("actionDuration"); inner != fields->end()) {
-                authored = &*inner;
-                at = path + "/fields/actionDuration";
-            }
-        }
-        if (authored) {
-            if (!authored->is_number()) return;  // the template check reports the kind
-            value = authored->get<double>();
-        } else if (const auto sample = type->Sample(); sample && field->describe) {
-            value = std::atof(field->describe(sample.get()).c_str());
-            at = path + "/type";
-        }
-        if (value > 0) return;
-        out.notes.push_back({at,
-                             "actionDuration of " + type->Name() +
+    void Durations(const Engine::TemplateBuild::Component& c) {
+        if (!IsKindOf(*c.component, "Puzzle.Puzzles.Sequencer")) return;
+        const Json value = FieldValue(c, "actionDuration");
+        if (!value.is_number() || value.get<double>() > 0) return;
+        const std::string authored = AuthoredPath(c, "actionDuration");
+        out.notes.push_back({authored.empty() ? c.jsonPath + "/type" : authored,
+                             "actionDuration of " + c.component->Type()->Name() +
                                  " is not above zero; set the seconds each step lasts",
                              false, true});
     }
 
-    // Whether typeName is, or derives from, the named type.
-    static bool IsKindOf(const std::string& typeName, std::string_view kind) {
-        const auto& registry = Engine::TypeRegistry::Instance();
-        for (const Engine::TypeInfo* at = registry.Find(typeName); at; at = at->Base()) {
-            if (at->Name() == kind) return true;
-        }
-        return false;
-    }
-
-    void Component(const Json& component, int object, const std::string& path, bool nested) {
-        if (!component.is_object()) return;
-        const auto type = component.find("type");
-        if (type == component.end() || !type->is_string()) return;
-        const std::string typeName = type->get<std::string>();
-        if (typeName == "Puzzle.Core.Scene" && !sceneFound) {
-            out.sceneObject = object;
-            sceneFound = true;
-        }
-        // Names a nested template gives may be overridden too; both count.
-        NameFields(typeName, component, path);
-        if (const auto inner = component.find("fields");
-            inner != component.end() && inner->is_object())
-            NameFields(typeName, *inner, path + "/fields");
-        if (!nested) {
-            Orientation(typeName, object, path);
-            Durations(component, typeName, path);
-        }
-        // Fields inside a nested template may be overridden where it is used: not checked
-        // there, but in the overrides of the including file.
-        if (nested || !RunsGroups(typeName)) return;
-        GroupFields(component, path);
-        if (const auto inner = component.find("fields");
-            inner != component.end() && inner->is_object())
-            GroupFields(*inner, path + "/fields");
-        Readers(typeName, component, path);
-    }
-
     // What the readers of the kind and its bases find.
-    void Readers(const std::string& typeName, const Json& component, const std::string& path) {
-        std::vector<std::string> kinds{typeName};
-        for (const Engine::TypeInfo* at = Engine::TypeRegistry::Instance().Find(typeName); at;
-             at = at->Base())
+    void Readers(const Engine::TemplateBuild::Component& c) {
+        std::vector<std::string> kinds;
+        for (const Engine::TypeInfo* at = c.component->Type(); at; at = at->Base())
             kinds.push_back(at->Name());
-        const JsonComponent view(component, path);
+        const BuiltComponent view(c);
         LintFacts facts;
         for (const auto& [kind, reader] : LintReaders()) {
             if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) reader(view, facts);
@@ -409,24 +322,26 @@ private:
             out.notes.push_back({std::move(where), std::move(message), false, true});
     }
 
-    // The variables one object of a component's fields writes, and the puzzlers it is or
-    // names.
-    void NameFields(const std::string& typeName, const Json& fields, const std::string& path) {
+    // The variables a component's fields write, and the puzzlers it is or names; fallback
+    // is the place named for a field this file does not set.
+    void NameFields(const Engine::TemplateBuild::Component& c, const std::string& fallback) {
         const auto& registry = Engine::TypeRegistry::Instance();
         const Engine::TypeInfo* element = registry.Of<Element>();
         const Engine::TypeInfo* puzzler = registry.Of<Puzzler>();
         const LintFields* rules = nullptr;
         bool isElement = false, isPuzzler = false;
-        for (const Engine::TypeInfo* at = registry.Find(typeName); at; at = at->Base()) {
-            if (!rules) {
-                rules = DeclaredLintFields(at->Name());
-            }
+        for (const Engine::TypeInfo* at = c.component->Type(); at; at = at->Base()) {
+            if (!rules) rules = DeclaredLintFields(at->Name());
             isElement = isElement || at == element;
             isPuzzler = isPuzzler || at == puzzler;
         }
         auto text = [&](const std::string& field) -> std::string {
-            const auto it = fields.find(field);
-            return it != fields.end() && it->is_string() ? it->get<std::string>() : std::string();
+            const Json value = FieldValue(c, field);
+            return value.is_string() ? value.get<std::string>() : std::string();
+        };
+        auto place = [&](const std::string& field) {
+            std::string path = AuthoredPath(c, field);
+            return path.empty() ? fallback + "/" + field : path;
         };
         if (isPuzzler) {
             if (std::string name = text("puzzlerName"); !name.empty())
@@ -435,59 +350,35 @@ private:
         if (rules) {
             for (const std::string& field : rules->variables) {
                 if (std::string name = text(field); !name.empty())
-                    out.variableFields.push_back({path + "/" + field, std::move(name), false});
+                    out.variableFields.push_back({place(field), std::move(name), false});
             }
             for (const std::string& field : rules->puzzlers) {
                 if (std::string name = text(field); !name.empty())
-                    out.puzzlerFields.push_back({path + "/" + field, std::move(name)});
+                    out.puzzlerFields.push_back({place(field), std::move(name)});
             }
         } else if (isElement || isPuzzler) {
             const std::string field = isPuzzler ? "puzzlerName" : "elementName";
             if (std::string name = text(field); !name.empty())
-                out.variableFields.push_back({path + "/" + field, std::move(name), true});
+                out.variableFields.push_back({place(field), std::move(name), true});
         }
-    }
-
-    // Elements and puzzlers run their group-name fields; other kinds' fields are no groups.
-    static bool RunsGroups(const std::string& typeName) {
-        const auto& registry = Engine::TypeRegistry::Instance();
-        const Engine::TypeInfo* element = registry.Of<Element>();
-        const Engine::TypeInfo* puzzler = registry.Of<Puzzler>();
-        const Engine::TypeInfo* type = registry.Find(typeName);
-        if (!type || (!element && !puzzler)) return true;
-        for (const Engine::TypeInfo* at = type; at; at = at->Base()) {
-            if (at == element || at == puzzler) return true;
-        }
-        return false;
     }
 
     LintTemplate& out;
-    const NestedTemplateLoader& loader;
-    bool sceneFound = false;
-    std::vector<const Json*> rects;  // each object's "rect", by object index
 };
 
 }  // namespace
 
-std::optional<LintTemplate> ReadLintTemplate(std::string_view json, std::string_view label,
-                                             const NestedTemplateLoader& loadNested,
-                                             std::string* error) {
+std::optional<LintTemplate> ReadLintTemplate(Engine::Templates& templates, std::string_view json,
+                                             std::string_view label, std::string* error,
+                                             Engine::Templates::ParseOptions options) {
+    std::optional<LintTemplate> level;
+    options.inspect = [&level](const Engine::TemplateBuild& build) {
+        level.emplace();
+        BuildReader(*level).Read(build);
+    };
     std::string why;
-    const Json root = Engine::JsonText::Parse(json, &why).value_or(Json());
-    if (!root.is_object()) {
-        if (error) {
-            *error = std::string(label) + ": not a template (" +
-                     (why.empty() ? "expected a JSON object" : "not valid JSON: " + why) + ")";
-        }
-        return std::nullopt;
-    }
-    LintTemplate level;
-    TemplateReader reader(level, loadNested);
-    reader.Walk(root, -1, "", 0, false);
-    if (level.objects.empty()) {
-        if (error) *error = std::string(label) + ": the template holds no object";
-        return std::nullopt;
-    }
+    templates.Parse(json, label, &why, options);
+    if (!level && error) *error = why.empty() ? std::string(label) + ": not a template" : why;
     return level;
 }
 

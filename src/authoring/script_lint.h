@@ -3,7 +3,6 @@
 // game's start-up compile of script sources.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "core/lint_facts.h"
+#include "engine/templates.h"
 #include "records/scene_data.h"
 
 namespace Puzzle {
@@ -57,13 +57,14 @@ struct LintTemplate {
     bool HasNode(std::string_view node) const;
 };
 
-// Reads a template's JSON text. loadNested gives the JSON text of a nested template by its
-// resource path ("Prefab/UI/LevelButton"), or none. Empty, with error set, when the text
-// is not a template.
-using NestedTemplateLoader = std::function<std::optional<std::string>(std::string_view path)>;
-std::optional<LintTemplate> ReadLintTemplate(std::string_view json, std::string_view label,
-                                             const NestedTemplateLoader& loadNested,
-                                             std::string* error);
+// Reads a template the way the game builds it: the engine's own loader parses and checks
+// the text (nested templates are resource paths under the world's content root) and builds
+// it once, detached, and that build is walked. options.findings, when set, gets the
+// template check's findings. Empty, with error set, when there is no build to walk (the
+// text is not JSON, or no root object was built).
+std::optional<LintTemplate> ReadLintTemplate(Engine::Templates& templates, std::string_view json,
+                                             std::string_view label, std::string* error,
+                                             Engine::Templates::ParseOptions options = {});
 
 // Every issue of the script, in script order; with a template, its checks follow.
 std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTemplate* level);

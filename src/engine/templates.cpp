@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -39,6 +40,7 @@ struct FieldValue {
 
 struct ComponentSpec {
     const TypeInfo* type = nullptr;
+    std::string jsonPath;
     std::optional<bool> enabled;
     std::vector<FieldValue> fields;
 };
@@ -98,6 +100,28 @@ struct Templates::Builder {
 
     Templates& owner;
     int depth = 0;  // objects being built, outermost first
+
+    // Where the objects and components of the template's own file came from, while a
+    // TemplateBuild is asked for; fileDepth counts the nested templates being built.
+    struct Origin {
+        std::string jsonPath;
+        bool nested = false;
+    };
+    struct Record {
+        std::unordered_map<const SceneObject*, Origin> objects;
+        std::unordered_map<const Component*, TemplateBuild::Component> components;
+        std::vector<TemplateBuild::Unloaded> unloaded;
+    };
+    Record* record = nullptr;
+    int fileDepth = 0;
+    bool Recording() const { return record && fileDepth == 0; }
+    void RecordFields(const std::vector<FieldValue>& fields, const Component& component) {
+        if (!Recording()) return;
+        auto& entry = record->components[&component];
+        entry.component = &component;
+        for (const FieldValue& fv : fields)
+            entry.fields.push_back({fv.field->name, fv.jsonPath, fv.value.dump()});
+    }
 
     // ---- parsing ----
 
@@ -202,6 +226,7 @@ struct Templates::Builder {
     }
 
     bool ParseComponent(const json& v, ComponentSpec& spec, LoadContext& ctx) {
+        spec.jsonPath = ctx.Path();
         if (!v.is_object()) return ctx.Fail("expected a component object with a \"type\"");
         auto typeIt = v.find("type");
         if (typeIt == v.end()) return ctx.Fail("a component needs a \"type\"");
@@ -339,6 +364,7 @@ struct Templates::Builder {
                 if (!owner.Load(node.templatePath, &inner)) {
                     ok = ctx.Fail("template \"" + Echo(node.templatePath) + "\" does not load (" +
                                   inner + ")");
+                    if (record) record->unloaded.push_back({ctx.Path(), node.templatePath});
                 }
             }
             ctx.Pop();
@@ -431,6 +457,8 @@ struct Templates::Builder {
         if (node.name) object->name = *node.name;
         if (node.active) object->activeSelf = *node.active;
         ApplyRect(node.rect, object->rect);
+        if (Recording())
+            record->objects[object.get()] = {node.jsonPath, !node.templatePath.empty()};
         for (const ComponentSpec& spec : node.components) {
             std::unique_ptr<Component> created = spec.type->Create();
             if (!created) {
@@ -441,6 +469,8 @@ struct Templates::Builder {
             }
             Component& component = object->AddComponent(std::move(created));
             if (spec.enabled) component.SetEnabled(*spec.enabled);
+            if (Recording()) record->components[&component].jsonPath = spec.jsonPath;
+            RecordFields(spec.fields, component);
             if (!LoadFields(spec.fields, component, ctx)) return nullptr;
         }
         for (const auto& childNode : node.children) {
@@ -467,7 +497,9 @@ struct Templates::Builder {
         }
         // The nested template's own references are relative to its own root.
         LoadContext innerCtx(inner->file, ctx.GetResources());
+        ++fileDepth;
         std::unique_ptr<SceneObject> object = Build(*inner->root, parent, innerCtx);
+        --fileDepth;
         if (!object || !innerCtx.ResolveReferences(*object)) {
             ctx.Fail("template \"" + Echo(node.templatePath) + "\" does not build (" +
                      innerCtx.Error() + ")");
@@ -503,6 +535,7 @@ struct Templates::Builder {
             }
             // Override values are written in the outer file: their references are
             // relative to its root, resolved with the outer template's.
+            RecordFields(ov.fields, *component);
             if (!LoadFields(ov.fields, *component, ctx)) return nullptr;
         }
         return object;
@@ -513,7 +546,8 @@ struct Templates::Builder {
                                            LoadContext& ctx) {
         ++owner.world.buildDepth;
         std::unique_ptr<SceneObject> object = Build(*t.root, parent, ctx);
-        if (object && !ctx.ResolveReferences(*object)) object.reset();
+        // A check goes on past a dangling reference: its build is still walked.
+        if (object && !ctx.ResolveReferences(*object) && !ctx.Collecting()) object.reset();
         --owner.world.buildDepth;
         return object;
     }
@@ -571,6 +605,44 @@ const Template* Templates::Load(std::string_view path, std::string* error) {
     return cache.emplace(key, std::move(parsed)).first->second.get();
 }
 
+namespace {
+
+void Walk(const SceneObject& object, int parent, const Templates::Builder::Record& record,
+          TemplateBuild& out) {
+    const int index = static_cast<int>(out.objects.size());
+    TemplateBuild::Object entry;
+    entry.object = &object;
+    entry.parent = parent;
+    if (const auto it = record.objects.find(&object); it != record.objects.end()) {
+        entry.jsonPath = it->second.jsonPath;
+        entry.nested = it->second.nested;
+    } else {
+        entry.nested = true;
+        entry.jsonPath = parent >= 0 ? out.objects[static_cast<std::size_t>(parent)].jsonPath : "";
+    }
+    for (const auto& owned : object.Components()) {
+        const Component& component = *owned;
+        const auto it = record.components.find(&component);
+        TemplateBuild::Component c;
+        if (it != record.components.end()) c = it->second;
+        c.component = &component;
+        entry.components.push_back(std::move(c));
+    }
+    out.objects.push_back(std::move(entry));
+    if (parent >= 0) out.objects[static_cast<std::size_t>(parent)].children.push_back(index);
+    for (std::size_t i = 0; i < object.ChildCount(); ++i)
+        Walk(object.Child(i), index, record, out);
+}
+
+TemplateBuild Describe(const SceneObject& root, const Templates::Builder::Record& record) {
+    TemplateBuild out;
+    Walk(root, -1, record, out);
+    out.unloaded = record.unloaded;
+    return out;
+}
+
+}  // namespace
+
 std::unique_ptr<Template> Templates::Parse(std::string_view text, std::string_view label,
                                            std::string* error, const ParseOptions& options) {
     std::string scratch;
@@ -590,6 +662,8 @@ std::unique_ptr<Template> Templates::Parse(std::string_view text, std::string_vi
     t->file = std::string(label);
     t->root = std::make_unique<Template::Node>();
     Builder builder{*this};
+    Builder::Record record;
+    if (options.inspect) builder.record = &record;
     // Every finding is collected, and the check goes on past each bad part, so that one
     // load names all of them.
     LoadContext ctx(t->file, &world.resources);
@@ -604,7 +678,9 @@ std::unique_ptr<Template> Templates::Parse(std::string_view text, std::string_vi
     check.SetPositions(&positions);
     check.SetReportMissing(true);
     check.SetMissingIsError(options.missingAssetsAreErrors);
-    builder.BuildRoot(*t, scratchParent, check);
+    std::unique_ptr<SceneObject> built = builder.BuildRoot(*t, scratchParent, check);
+    if (options.inspect && built) options.inspect(Describe(*built, record));
+    built.reset();
     findings.insert(findings.end(), ctx.Findings().begin(), ctx.Findings().end());
     findings.insert(findings.end(), check.Findings().begin(), check.Findings().end());
     if (findings.empty()) return t;

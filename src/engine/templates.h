@@ -6,6 +6,7 @@
 //   Prefab/Level/Level_1.json:12:30: /children/2/components/0/clickAction: expected a string
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,9 +17,41 @@
 
 namespace Engine {
 
+class Component;
 class Resources;
 class SceneObject;
 class World;
+
+// The detached build a template is checked with, as a tool that reads templates the way
+// the game builds them sees it (the lint): every object in depth-first order, its
+// components, and where in the template's own file each field value was written. Values
+// written inside a nested template have no place in this file; those its overrides set do.
+struct TemplateBuild {
+    struct Field {
+        std::string name;
+        std::string jsonPath;  // "/children/2/components/0/clickAction"
+        std::string value;     // as written, in JSON text ("\"Door\"" for a reference)
+    };
+    struct Component {
+        const Engine::Component* component = nullptr;
+        std::string jsonPath;       // of the component in this file; empty when a nested one
+        std::vector<Field> fields;  // written in this file, in the order they were set
+    };
+    struct Object {
+        const SceneObject* object = nullptr;
+        int parent = -1;
+        std::vector<int> children;
+        std::string jsonPath;  // of the node that made it; a nested one's is its includer's
+        bool nested = false;   // made by a nested template
+        std::vector<Component> components;
+    };
+    struct Unloaded {
+        std::string jsonPath;  // of the "template" key
+        std::string templatePath;
+    };
+    std::vector<Object> objects;     // [0] is the root
+    std::vector<Unloaded> unloaded;  // nested templates that did not load
+};
 
 // A parsed and checked template, ready to instantiate many times.
 class Template {
@@ -53,6 +86,9 @@ public:
         // A sprite, font, sound or data asset that is not there is a finding (the lint);
         // the game only logs it and leaves the field empty.
         bool missingAssetsAreErrors = false;
+        // Called with the detached build before it goes, whether or not there were
+        // findings; not called when the text is not JSON or no root object was built.
+        std::function<void(const TemplateBuild&)> inspect;
     };
     // Parses JSON text as a template; label stands for the file in messages. Not cached.
     // error is the first finding (with how many more there are).
@@ -68,8 +104,9 @@ public:
 
     void ClearCache();
 
+    struct Builder;  // parsing and building, in templates.cpp
+
 private:
-    struct Builder;
     static constexpr std::size_t kMaxNesting = 64;  // templates inside templates
     World& world;
     std::unordered_map<std::string, std::unique_ptr<Template>> cache;

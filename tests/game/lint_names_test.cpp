@@ -5,6 +5,7 @@
 #include "authoring/script_lint.h"
 #include "core/game.h"
 #include "game/register_types.h"
+#include "lint_read.h"
 #include "scene_fixture.h"
 
 namespace ScriptTest {
@@ -12,7 +13,6 @@ namespace {
 
 using Puzzle::Core::LintIssue;
 using Puzzle::Core::LintScript;
-using Puzzle::Core::ReadLintTemplate;
 
 const char* kTemplate = R"({
   "name": "Level_9",
@@ -31,7 +31,7 @@ const char* kTemplate = R"({
 TEST(LintNamesTest, VariablesWrittenByElementsAndPuzzlersCountAndNamedPuzzlersAreFound) {
     Puzzle::RegisterGameTypes();
     std::string error;
-    const auto level = ReadLintTemplate(kTemplate, "Level_9.json", nullptr, &error);
+    const auto level = LintRead::ReadTemplate(kTemplate, "Level_9.json", &error);
     ASSERT_TRUE(level) << error;
     SceneData data;
     data.conditions = {
@@ -98,7 +98,7 @@ TEST(LintNamesTest, FieldsThatLeaveAStepperKnobTokenOrPathStuckAreFaults) {
               "children": [{"name": "X", "components": [)") +
             c.component + "]}]}";
         std::string error;
-        const auto level = ReadLintTemplate(json, "L.json", nullptr, &error);
+        const auto level = LintRead::ReadTemplate(json, "L.json", &error);
         ASSERT_TRUE(level) << error;
         std::vector<std::string> faults;
         for (const LintIssue& issue : LintScript(SceneData{}, &*level)) {

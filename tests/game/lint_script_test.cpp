@@ -1,9 +1,14 @@
 // The level-script lint: every kind of finding on a small faulty script, none on a clean one.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "authoring/script_lint.h"
 #include "core/game.h"
 #include "game/register_types.h"
+#include "lint_read.h"
 #include "scene_fixture.h"
 
 namespace ScriptTest {
@@ -13,7 +18,6 @@ using Puzzle::Core::LintIssue;
 using Puzzle::Core::LintScript;
 using Puzzle::Core::LintTemplate;
 using Puzzle::Core::NamesCanMatch;
-using Puzzle::Core::ReadLintTemplate;
 
 Strings Lines(const std::vector<LintIssue>& issues) {
     Strings out;
@@ -50,7 +54,7 @@ const char* kTemplate = R"({
 TEST(LintTest, CleanScriptAndTemplateHaveNoFindings) {
     Puzzle::RegisterGameTypes();
     std::string error;
-    const auto level = ReadLintTemplate(kTemplate, "Level_1.json", nullptr, &error);
+    const auto level = LintRead::ReadTemplate(kTemplate, "Level_1.json", &error);
     ASSERT_TRUE(level) << error;
     EXPECT_TRUE(LintScript(CleanScript(), &*level).empty())
         << ::testing::PrintToString(Lines(LintScript(CleanScript(), &*level)));
@@ -102,7 +106,7 @@ TEST(LintTest, TemplateNodesAndGroupFieldsAreChecked) {
       ]
     })";
     std::string error;
-    const auto level = ReadLintTemplate(faulty, "Level_1.json", nullptr, &error);
+    const auto level = LintRead::ReadTemplate(faulty, "Level_1.json", &error);
     ASSERT_TRUE(level) << error;
     SceneData data;
     data.execs = {Group(
@@ -130,13 +134,12 @@ TEST(LintTest, NestedTemplatesAddTheirObjectsOrTurnNodeChecksOff) {
                     "overrides": [{"object": "Dial", "component": "Puzzle.Elements.Clicker",
                                    "fields": {"clickAction": "turn"}}]},
                    {"template": "Prefab/Missing"}]})";
-    auto loader = [](std::string_view path) -> std::optional<std::string> {
-        if (path == "Prefab/Lock")
-            return std::string(R"({"name": "Lock", "children": [{"name": "Dial"}]})");
-        return std::nullopt;
+    auto lock = [](Engine::Resources& resources) {
+        resources.AddText("Prefab/Lock.json", R"({"name": "Lock", "children": [{"name": "Dial",
+            "components": [{"type": "Puzzle.Elements.Clicker"}]}]})");
     };
     std::string error;
-    const auto level = ReadLintTemplate(outer, "Level.json", loader, &error);
+    const auto level = LintRead::ReadTemplate(outer, "Level.json", &error, lock);
     ASSERT_TRUE(level) << error;
     EXPECT_TRUE(level->HasNode("Lock1/Dial"));
     EXPECT_TRUE(level->HasNode("Lock1/Extra"));
@@ -150,6 +153,29 @@ TEST(LintTest, NestedTemplatesAddTheirObjectsOrTurnNodeChecksOff) {
         issues[0].ToString(),
         "/children/0/overrides/0/fields/clickAction: group \"turn\" is not defined in the script");
     EXPECT_TRUE(issues[1].warning) << issues[1].ToString();
+}
+
+TEST(LintTest, NestedTemplatePathsFollowTheEnginesRules) {
+    // The lint reads nested templates through the engine's resources: a path the game loads
+    // ("." segments and all) is read, one it refuses is not.
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("puzzlebox_lint_paths_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Prefab");
+    std::ofstream(root / "Prefab" / "Lock.json")
+        << R"({"name": "Lock", "children": [{"name": "Dial"}]})";
+    for (const auto& [path, loads] : {std::pair<std::string, bool>{"Prefab/./Lock", true},
+                                      {"Prefab/../Prefab/Lock", false},
+                                      {"/Prefab/Lock", false}}) {
+        SCOPED_TRACE(path);
+        const std::string outer =
+            R"({"name": "Level", "children": [{"template": ")" + path + R"(", "name": "Lock1"}]})";
+        std::string error;
+        const auto level = LintRead::ReadTemplate(outer, "Level.json", &error, {}, root);
+        ASSERT_TRUE(level) << error;
+        EXPECT_EQ(level->HasNode("Lock1/Dial"), loads);
+        EXPECT_EQ(level->complete, loads);
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST(LintTest, NamesWithPlaceholdersMatchWhatTheyCanFillTo) {
@@ -213,7 +239,7 @@ TEST(LintTest, TemplateComponentsThatCannotWorkAreFound) {
       ]
     })";
     std::string error;
-    const auto lint = ReadLintTemplate(level, "Level_1.json", nullptr, &error);
+    const auto lint = LintRead::ReadTemplate(level, "Level_1.json", &error);
     ASSERT_TRUE(lint) << error;
     EXPECT_EQ(Lines(LintScript(SceneData{}, &*lint)),
               (Strings{"/children/0/components/0/type: Dropper on an object mirrored (a negative "

@@ -13,6 +13,7 @@
 #include "core/game.h"
 #include "doc_snippets.h"
 #include "game/register_types.h"
+#include "lint_read.h"
 #include "template_level.h"
 #include "ui/toggle_button.h"
 
@@ -491,8 +492,7 @@ TEST_F(BoardTest, ADragOnAPieceFinishingItsMoveIsIgnoredButItsReleaseCounts) {
 TEST_F(BoardTest, LintKnowsTheGroupsBoardsRun) {
     Puzzle::RegisterGameTypes();  // the lint reads kinds from the registry
     std::string error;
-    const auto level =
-        Puzzle::Core::ReadLintTemplate(ReadFixture("boards.json"), "boards.json", nullptr, &error);
+    const auto level = LintRead::ReadTemplate(ReadFixture("boards.json"), "boards.json", &error);
     ASSERT_TRUE(level.has_value()) << error;
     EXPECT_TRUE(Puzzle::Core::LintScript(BoardScript(), &*level).empty());
 
@@ -531,7 +531,7 @@ TEST_F(BoardTest, TheDocumentedSnippetWorksWhenCopied) {
                              snippet + "]}";
     ASSERT_NE(Open(json, script, "Test/Level_3", "Level_3.json"), nullptr);
     std::string error;
-    const auto lint = Puzzle::Core::ReadLintTemplate(json, "Level_3.json", nullptr, &error);
+    const auto lint = LintRead::ReadTemplate(json, "Level_3.json", &error);
     ASSERT_TRUE(lint.has_value()) << error;
     EXPECT_TRUE(Puzzle::Core::LintScript(script, &*lint).empty());
     EXPECT_EQ(log.Lines(), (ScriptTest::Strings{ScriptTest::Ran("init")}));

@@ -10,6 +10,7 @@
 #include "doc_snippets.h"
 #include "fixture_level.h"
 #include "game/register_types.h"
+#include "lint_read.h"
 #include "player/player.h"
 
 namespace {
@@ -73,8 +74,7 @@ TEST(PipeQueueLintTest, FixturesAndSnippetsLintClean) {
     for (const Level& level : levels) {
         SCOPED_TRACE(level.name);
         std::string error;
-        const auto read =
-            Puzzle::Core::ReadLintTemplate(level.templateJson, level.name, nullptr, &error);
+        const auto read = LintRead::ReadTemplate(level.templateJson, level.name, &error);
         ASSERT_TRUE(read) << error;
         std::vector<OrdTool::JsonError> errors;
         const auto document = OrdTool::FromJson(OrdTool::Json::parse(level.scriptJson), errors);

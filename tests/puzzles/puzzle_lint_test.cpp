@@ -9,12 +9,12 @@
 #include "core/game.h"
 #include "game/register_types.h"
 #include "game/scene_fixture.h"
+#include "lint_read.h"
 
 namespace ScriptTest {
 namespace {
 
 using Puzzle::Core::LintScript;
-using Puzzle::Core::ReadLintTemplate;
 
 const char* kTemplate = R"({
   "name": "Level_4",
@@ -67,7 +67,7 @@ SceneData Script(bool withGroups) {
 
 Strings Lines(const std::string& level, bool withGroups) {
     std::string error;
-    const auto parsed = ReadLintTemplate(level, "Level_4.json", nullptr, &error);
+    const auto parsed = LintRead::ReadTemplate(level, "Level_4.json", &error);
     EXPECT_TRUE(parsed) << error;
     Strings out;
     if (!parsed) return out;

@@ -38,34 +38,6 @@ std::optional<std::string> ReadText(const fs::path& file) {
     return text.str();
 }
 
-// A nested template's resource path, as the engine would accept it: relative, no "..",
-// no backslashes or NUL bytes.
-bool IsSafeResourcePath(std::string_view path) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
-        path.find('\0') != std::string_view::npos) {
-        return false;
-    }
-    for (const auto& part : fs::path(std::string(path))) {
-        if (part == ".." || part == ".") return false;
-    }
-    return true;
-}
-
-// Nested templates are resource paths under the content root; the root is the nearest
-// folder above the template that holds the path.
-Puzzle::Core::NestedTemplateLoader LoaderFor(const fs::path& templateFile) {
-    const fs::path start = fs::absolute(templateFile).parent_path();
-    return [start](std::string_view path) -> std::optional<std::string> {
-        if (!IsSafeResourcePath(path)) return std::nullopt;
-        for (fs::path dir = start;; dir = dir.parent_path()) {
-            const fs::path candidate = dir / (std::string(path) + ".json");
-            std::error_code ec;
-            if (fs::is_regular_file(candidate, ec)) return ReadText(candidate);
-            if (dir == dir.root_path() || dir.empty()) return std::nullopt;
-        }
-    };
-}
-
 // The content root a template's sprites, sounds and nested templates resolve against: the
 // folder above its "Prefab" folder, else the folder it is in.
 fs::path ContentRootOf(const fs::path& templateFile) {
@@ -120,11 +92,12 @@ public:
         }
         Engine::LogCapture quiet;  // the findings say it; the engine's own lines would repeat it
         std::vector<std::string> findings;
-        std::string error;
         Engine::Templates::ParseOptions options;
         options.findings = &findings;
         options.missingAssetsAreErrors = true;
-        world.GetTemplates().Parse(*text, path, &error, options);
+        std::string why;
+        auto level =
+            Puzzle::Core::ReadLintTemplate(world.GetTemplates(), *text, path, &why, options);
         // In the order of the file: "path:line:column: …".
         const auto position = [&path](const std::string& f) {
             std::size_t line = 0, column = 0;
@@ -137,10 +110,7 @@ public:
             [&](const std::string& a, const std::string& b) { return position(a) < position(b); });
         for (const std::string& f : findings)
             Finding(f);
-
-        std::string why;
-        auto level = Puzzle::Core::ReadLintTemplate(*text, path, LoaderFor(path), &why);
-        if (!level && findings.empty()) Finding(path + ": " + why);
+        if (!level && findings.empty()) Finding(why);
         if (level) {
             templateText = *text;
             templatePath = path;
