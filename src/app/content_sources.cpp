@@ -37,10 +37,11 @@ std::optional<std::vector<std::uint8_t>> CompileScript(const std::string& file,
         out.push_back(Engine::LocatedParseError(file, why));
         return std::nullopt;
     }
+    const Engine::JsonPositions positions(text);
     std::vector<OrdTool::JsonError> errors;
     const auto document = OrdTool::FromJson(*json, errors);
     for (const OrdTool::JsonError& e : errors)
-        out.push_back(file + ": " + e.ToString());
+        out.push_back(OrdTool::Located(file, positions, e));
     if (!document) return std::nullopt;
     if (document->Type() != OrdTool::RecordType::Scene) {
         out.push_back(file + ": not a level script (scene_data)");
@@ -48,14 +49,10 @@ std::optional<std::vector<std::uint8_t>> CompileScript(const std::string& file,
     }
     // What the build's lint refuses (an unknown action, a missing argument) is logged here
     // too, each with its place; it is no compile error: the script runs as far as it can.
-    const Engine::JsonPositions positions(text);
     const auto& scene = std::get<Puzzle::Data::SceneData>(document->record);
     for (const Puzzle::Core::LintIssue& issue : Puzzle::Core::LintScript(scene, nullptr)) {
-        if (issue.warning) continue;
-        const Engine::TextPosition at = positions.Find(Puzzle::Core::ScriptPointer(issue.where));
-        Engine::Log::Warning(kChannel, file + ":" + std::to_string(at.line) + ":" +
-                                           std::to_string(at.column) + ": " + issue.where + ": " +
-                                           issue.message);
+        if (!issue.warning)
+            Engine::Log::Warning(kChannel, Puzzle::Core::LintLine(file, &positions, issue));
     }
     return OrdTool::ToBytes(*document);
 }

@@ -527,10 +527,11 @@ std::optional<Puzzle::Data::SceneData> LoadLevelScript(const std::string& path,
         problems.push_back(Engine::LocatedParseError(path, bad));
         return std::nullopt;
     }
+    const Engine::JsonPositions positions(text);
     std::vector<JsonError> errors;
     auto document = FromJson(*json, errors);
     for (const JsonError& e : errors)
-        problems.push_back(path + ": " + e.ToString());
+        problems.push_back(Located(path, positions, e));
     if (!document) return std::nullopt;
     if (document->Type() != RecordType::Scene) {
         problems.push_back(path + ": holds " + std::string(ElementName(document->Type())) +
@@ -538,6 +539,12 @@ std::optional<Puzzle::Data::SceneData> LoadLevelScript(const std::string& path,
         return std::nullopt;
     }
     return std::get<Puzzle::Data::SceneData>(std::move(document->record));
+}
+
+std::string Located(std::string_view file, const Engine::JsonPositions& positions,
+                    const JsonError& error) {
+    if (!error.path.starts_with('/')) return std::string(file) + ": " + error.ToString();
+    return Engine::Located(file, &positions, error.path, error.message);
 }
 
 }  // namespace OrdTool

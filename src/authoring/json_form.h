@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_positions.h"
 #include "records/loca.h"
 #include "records/player_data.h"
 #include "records/scene_data.h"
@@ -50,6 +51,9 @@ struct JsonError {
     std::string message;
     std::string ToString() const { return (path.empty() ? "(document)" : path) + ": " + message; }
 };
+// "file:line:column: /path: message" with the document's text at hand, as lint lines read.
+std::string Located(std::string_view file, const Engine::JsonPositions& positions,
+                    const JsonError& error);
 
 Json ToJson(const Document& document);
 // JSON text for people: two-space indentation, with anything short and shallow (a list of

@@ -76,6 +76,17 @@ std::string UnknownName(std::string_view kind, std::string_view name, Entries en
     return message;
 }
 
+// " (did you mean \"x\"?)" for the nearest of the names, placeholders left out, or "".
+std::string Suggest(std::string_view name, const std::vector<std::string_view>& names) {
+    if (HasPlaceholder(name)) return {};
+    std::vector<std::string_view> plain;
+    for (std::string_view candidate : names) {
+        if (!HasPlaceholder(candidate) && candidate != name) plain.push_back(candidate);
+    }
+    const std::string nearest = Engine::NearestName(name, plain);
+    return nearest.empty() ? std::string() : " (did you mean " + Quote(nearest) + "?)";
+}
+
 std::string TooFewArguments(std::string_view entry, const ArgList& list, std::size_t given,
                             std::string_view what) {
     const std::size_t required = list.Required();
@@ -476,6 +487,43 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
         }
         return false;
     };
+    // The names an author may have meant, for "did you mean".
+    std::vector<std::string_view> groupNames, conditionNames, objectNames;
+    for (const Data::ExecGroup& group : script.execs)
+        groupNames.push_back(group.name);
+    for (const Data::ConditionGroup& group : script.conditions)
+        conditionNames.push_back(group.name);
+    if (level) {
+        for (const LintTemplate::Object& object : level->objects)
+            objectNames.push_back(object.name);
+    }
+    // Items and puzzles this script gives and completes: a name that is near one of them
+    // and not itself given is most likely a slip (one given by another level is not near
+    // one given here, or is meant and says so by being given nowhere near).
+    std::vector<std::string_view> itemsGiven, puzzlesCompleted;
+    for (const Data::ExecGroup& group : script.execs) {
+        for (const Data::Executor& executor : group.execs) {
+            for (const Data::Command& command : executor.cmds) {
+                if (command.args.empty()) continue;
+                if (command.name == "AddItem") itemsGiven.push_back(command.args[0]);
+                if (command.name == "Complete") puzzlesCompleted.push_back(command.args[0]);
+            }
+        }
+    }
+    auto nearMiss = [&](std::string_view what, std::string_view name,
+                        const std::vector<std::string_view>& known, const std::string& where,
+                        std::string_view verb) {
+        if (HasPlaceholder(name)) return;
+        for (std::string_view k : known) {
+            if (NamesCanMatch(name, k)) return;
+        }
+        const std::string suggestion = Suggest(name, known);
+        if (suggestion.empty()) return;
+        issues.push_back({where,
+                          std::string(what) + " " + Quote(name) + " is never " + std::string(verb) +
+                              " by this script" + suggestion,
+                          true});
+    };
 
     // Variables: with a whole template, one read of a variable that neither a command nor
     // an element or puzzler writes is noted (the scene reads it as missing).
@@ -503,12 +551,19 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
         }
         return false;
     };
+    std::vector<std::string_view> writtenNames = written;
+    if (level) {
+        for (const LintTemplate::VariableField& field : level->variableFields) {
+            if (!field.prefix) writtenNames.push_back(field.name);
+        }
+    }
     std::unordered_set<std::string> reported;
     auto read = [&](std::string_view key, const std::string& where) {
         if (!variablesKnown || isWritten(key) || !reported.emplace(key).second) return;
         issues.push_back({where,
                           "reads variable " + Quote(key) +
-                              ", which neither the script nor an element or puzzler writes",
+                              ", which neither the script nor an element or puzzler writes" +
+                              Suggest(key, writtenNames),
                           true});
     };
     auto readPlaceholders = [&](std::span<const std::string> args, const std::string& where) {
@@ -541,6 +596,12 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
             if (condition.name == "GetData" && !condition.args.empty() &&
                 !HasPlaceholder(condition.args[0]))
                 read(condition.args[0], at);
+            if ((condition.name == "HasItem" || condition.name == "UsingItem") &&
+                !condition.args.empty())
+                nearMiss("item", condition.args[0], itemsGiven, at, "given");
+            if ((condition.name == "Completed" || condition.name == "NotCompleted") &&
+                !condition.args.empty())
+                nearMiss("puzzle", condition.args[0], puzzlesCompleted, at, "completed");
             readPlaceholders(condition.args, at);
         }
     }
@@ -566,7 +627,8 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
                 }
                 if (!defined) {
                     add(atExecutor, "condition group " + Quote(executor.condition) +
-                                        " is not defined; the executor never runs");
+                                        " is not defined; the executor never runs" +
+                                        Suggest(executor.condition, conditionNames));
                 }
             }
             for (std::size_t ki = 0; ki < executor.cmds.size(); ++ki) {
@@ -584,6 +646,9 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
                 if (command.name == "UploadGlobal" && command.args.size() > 1 &&
                     !HasPlaceholder(command.args[1]))
                     read(command.args[1], at);
+                if ((command.name == "RemoveItem" || command.name == "ActiveItem") &&
+                    !command.args.empty())
+                    nearMiss("item", command.args[0], itemsGiven, at, "given");
                 readPlaceholders(command.args, at);
                 const std::size_t checked = std::min(command.args.size(), entry->args.count);
                 for (std::size_t p = 0; p < checked; ++p) {
@@ -593,13 +658,15 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
                         case ArgType::Group:
                             if (!anyGroupMatches(arg)) {
                                 add(at, std::string(entry->name) + " runs group " + Quote(arg) +
-                                            ", which no group name can match");
+                                            ", which no group name can match" +
+                                            Suggest(arg, groupNames));
                             }
                             break;
                         case ArgType::Node:
                             if (level && level->complete && !level->HasNode(arg)) {
                                 add(at, std::string(entry->name) + " " + std::string(spec.name) +
-                                            " " + Quote(arg) + " names no object of the template");
+                                            " " + Quote(arg) + " names no object of the template" +
+                                            Suggest(arg, objectNames));
                             }
                             break;
                         case ArgType::Seconds:
@@ -625,24 +692,41 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
         for (const LintTemplate::GroupField& field : level->groupFields) {
             if (!anyGroupMatches(field.group)) {
                 issues.push_back({field.jsonPath,
-                                  "group " + Quote(field.group) + " is not defined in the script",
+                                  "group " + Quote(field.group) + " is not defined in the script" +
+                                      Suggest(field.group, groupNames),
                                   false, true});
             }
         }
         for (const LintTemplate::GroupField& field : level->puzzlerFields) {
             bool found = false;
-            for (const std::string& name : level->puzzlerNames)
+            std::vector<std::string_view> puzzlerNames;
+            for (const std::string& name : level->puzzlerNames) {
                 found = found || NamesCanMatch(field.group, name);
+                puzzlerNames.push_back(name);
+            }
             if (!found && level->complete) {
                 issues.push_back({field.jsonPath,
-                                  "puzzler " + Quote(field.group) + " is not in the template", true,
-                                  true});
+                                  "puzzler " + Quote(field.group) + " is not in the template" +
+                                      Suggest(field.group, puzzlerNames),
+                                  true, true});
             }
         }
         for (const LintIssue& note : level->notes)
             issues.push_back(note);
     }
     return issues;
+}
+
+std::string LintLine(std::string_view file, const Engine::JsonPositions* positions,
+                     const LintIssue& issue) {
+    const std::string message = (issue.warning ? "warning: " : "") + issue.message;
+    if (issue.fromTemplate) return Engine::Located(file, positions, issue.where, message);
+    std::string line(file);
+    if (positions) {
+        const Engine::TextPosition at = positions->Find(ScriptPointer(issue.where));
+        line += ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+    }
+    return line + ": " + issue.where + ": " + message;
 }
 
 // "exec group 2 \"door\", executor 0, command 3" to "/execs/2/execs/0/cmds/3", the place of

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/lint_facts.h"
+#include "engine/json_positions.h"
 #include "engine/templates.h"
 #include "records/scene_data.h"
 
@@ -68,6 +69,13 @@ std::optional<LintTemplate> ReadLintTemplate(Engine::Templates& templates, std::
 
 // Every issue of the script, in script order; with a template, its checks follow.
 std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTemplate* level);
+
+// A finding as every tool prints it: "file:line:column: where: message" for a place in the
+// script, "file:line:column: /json/path: message" for one in the template, "warning: "
+// before the message of a warning. file and positions are the script's or the template's,
+// as the finding says; without positions the line and column are left out.
+std::string LintLine(std::string_view file, const Engine::JsonPositions* positions,
+                     const LintIssue& issue);
 
 // The JSON pointer, in a script's JSON form, of the place a finding names:
 // "exec group 2 \"door\", executor 0, command 3" is "/execs/2/execs/0/cmds/3".

@@ -186,7 +186,13 @@ bool LoadContext::Fail(std::string_view message) {
 }
 
 void LoadContext::Missing(std::string_view kind, const std::string& resourcePath) {
-    const std::string what = std::string(kind) + " \"" + Echo(resourcePath) + "\" was not found";
+    if (!missingIsError && !reportMissing) return;
+    std::string what = std::string(kind) + " \"" + Echo(resourcePath) + "\" was not found";
+    if (resources) {
+        const std::vector<std::string> beside = resources->PathsBeside(resourcePath);
+        what +=
+            DidYouMean(resourcePath, std::vector<std::string_view>(beside.begin(), beside.end()));
+    }
     if (missingIsError) {
         Fail(what);
     } else if (reportMissing) {

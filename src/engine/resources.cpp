@@ -213,4 +213,24 @@ const DataAsset& Resources::AddData(std::string path, std::vector<std::uint8_t> 
     return *(data[path] = std::move(asset));
 }
 
+std::vector<std::string> Resources::PathsBeside(std::string_view path) const {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder(slash == std::string_view::npos ? std::string_view()
+                                                             : path.substr(0, slash + 1));
+    std::vector<std::string> out;
+    for (const auto& [key, asset] : data) {
+        if (!key.starts_with(folder) || key.find('/', folder.size()) != std::string::npos) continue;
+        const std::size_t dot = key.rfind('.');
+        out.push_back(dot != std::string::npos && dot > folder.size() ? key.substr(0, dot) : key);
+    }
+    if (root.empty() ||
+        !Acceptable(folder.empty() ? std::string_view(".") : std::string_view(folder)))
+        return out;
+    std::error_code ec;
+    for (fs::directory_iterator it(root / folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec)) out.push_back(folder + it->path().stem().string());
+    }
+    return out;
+}
+
 }  // namespace Engine

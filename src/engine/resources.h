@@ -81,6 +81,9 @@ public:
     // The sprite's file changed: its size is read again and the front end's picture is
     // dropped, so the next frame decodes the new one. False when it was never loaded.
     bool ReloadSprite(std::string_view path);
+    // The resource paths of the files (and in-memory assets) in the folder of path, without
+    // their extensions: what an author may have meant by a path that names nothing.
+    std::vector<std::string> PathsBeside(std::string_view path) const;
     // A data asset already loaded or added, without touching the disk; null otherwise.
     const DataAsset* CachedData(std::string_view path) const;
 

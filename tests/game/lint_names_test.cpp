@@ -57,7 +57,8 @@ TEST(LintNamesTest, VariablesWrittenByElementsAndPuzzlersCountAndNamedPuzzlersAr
                        "exec group 0 \"play\", executor 0, command 2: reads variable \"missing\", "
                        "which neither the script nor an element or puzzler writes",
                        "exec group 1 \"lock3\", executor 0, command 0: reads variable \"lokc\", "
-                       "which neither the script nor an element or puzzler writes",
+                       "which neither the script nor an element or puzzler writes (did you mean "
+                       "\"lock\"?)",
                        "/children/1/components/0/wrongAction: group \"wrong\" is not defined in "
                        "the script",
                        "/children/4/components/0/puzzleName: puzzler \"clokc\" is not in the "

@@ -178,6 +178,42 @@ TEST(LintTest, NestedTemplatePathsFollowTheEnginesRules) {
     std::filesystem::remove_all(root);
 }
 
+TEST(LintTest, EveryMisspeltNameGetsTheNameMeant) {
+    const std::string json = R"({"name": "Level_1", "components": [{"type": "Puzzle.Core.Scene"}],
+      "children": [{"name": "Darkness"},
+                   {"name": "Painting", "components": [{"type": "Puzzle.Elements.Clicker",
+                                                        "clickAction": "paintig"}]}]})";
+    std::string error;
+    const auto level = LintRead::ReadTemplate(json, "Level_1.json", &error);
+    ASSERT_TRUE(level) << error;
+    SceneData data;
+    data.conditions = {Conditions(
+        "hasKey", {Is("HasItem", {"keys"}), Is("Completed", {"Levl_1"}), Is("HasItem", {"coin"})})};
+    data.execs = {
+        Group("painting", {When("", {Cmd("AddItem", {"key"}), Cmd("Complete", {"Level_1"})})}),
+        Group("lamp",
+              {When("hasKye", {Cmd("SetVisible", {"Darknes", "false"}),
+                               Cmd("RunAction", {"paintng"}), Cmd("RemoveItem", {"kee"})})})};
+    EXPECT_EQ(
+        Lines(LintScript(data, &*level)),
+        (Strings{
+            "condition group 0 \"hasKey\", condition 0: item \"keys\" is never given by this "
+            "script (did you mean \"key\"?)",
+            "condition group 0 \"hasKey\", condition 1: puzzle \"Levl_1\" is never completed by "
+            "this script (did you mean \"Level_1\"?)",
+            "exec group 1 \"lamp\", executor 0: condition group \"hasKye\" is not defined; the "
+            "executor never runs (did you mean \"hasKey\"?)",
+            "exec group 1 \"lamp\", executor 0, command 0: SetVisible node \"Darknes\" names no "
+            "object of the template (did you mean \"Darkness\"?)",
+            "exec group 1 \"lamp\", executor 0, command 1: RunAction runs group \"paintng\", "
+            "which no group name can match (did you mean \"painting\"?)",
+            "exec group 1 \"lamp\", executor 0, command 2: item \"kee\" is never given by this "
+            "script (did you mean \"key\"?)",
+            "/children/1/components/0/clickAction: group \"paintig\" is not defined in the script "
+            "(did you mean \"painting\"?)",
+        }));
+}
+
 TEST(LintTest, NamesWithPlaceholdersMatchWhatTheyCanFillTo) {
     struct Case {
         const char* a;

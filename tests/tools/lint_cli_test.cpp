@@ -152,7 +152,8 @@ TEST_F(LintCliTest, EveryTemplateMistakeIsOneLocatedFinding) {
          "3:55: /children/0/components/0/fontSize: expected an integer"},
         {"missing sprite",
          R"({"components": [{"type": "Engine.Image", "sprite": "Sprites/lmap"}]})",
-         "3:54: /children/0/components/0/sprite: sprite \"Sprites/lmap\" was not found"},
+         "3:54: /children/0/components/0/sprite: sprite \"Sprites/lmap\" was not found (did you "
+         "mean \"Sprites/lamp\"?)"},
         {"missing sound",
          R"({"components": [{"type": "Engine.AudioSource", "clip": "Sounds/none"}]})",
          "3:58: /children/0/components/0/clip: audio clip \"Sounds/none\" was not found"},
@@ -209,7 +210,7 @@ TEST_F(LintCliTest, OneRunNamesEveryMistakeOfATreeWithPlaces) {
                   "\"PlaySond\" (did you mean \"PlaySound\"?)\n" +
                   script +
                   ":4:5: exec group 0 \"door\", executor 0, command 1: SetVisible node \"Dor\" "
-                  "names no object of the template\n" +
+                  "names no object of the template (did you mean \"Door\"?)\n" +
                   Path("game/Prefab/Broken.json") +
                   ":2:16: /: not valid JSON (syntax error while parsing value - unexpected '}'; "
                   "expected '[', '{', or a literal)\n");

@@ -52,6 +52,7 @@ int RunBuild(const Args& args) {
         PrintError(Engine::LocatedParseError(*input, bad));
         return kExitUsage;
     }
+    const Engine::JsonPositions positions(text);
     std::vector<JsonError> errors;
     auto document = FromJson(*json, errors);
     if (document && define) {
@@ -63,17 +64,21 @@ int RunBuild(const Args& args) {
             document->define = *define;  // the command line wins over the document
         }
     }
+    std::vector<std::string> unknown;
     if (document && !allowUnknown) {
         if (const auto* scene = std::get_if<Puzzle::Data::SceneData>(&document->record)) {
-            for (const Puzzle::Core::LintIssue& issue : Puzzle::Core::LintScript(*scene, nullptr)) {
-                if (!issue.warning && issue.message.starts_with("unknown "))
-                    errors.push_back({issue.where, issue.message + " (--allow-unknown builds it)"});
+            for (Puzzle::Core::LintIssue issue : Puzzle::Core::LintScript(*scene, nullptr)) {
+                if (issue.warning || !issue.message.starts_with("unknown ")) continue;
+                issue.message += " (--allow-unknown builds it)";
+                unknown.push_back(Puzzle::Core::LintLine(*input, &positions, issue));
             }
         }
     }
-    if (!errors.empty()) {
+    if (!errors.empty() || !unknown.empty()) {
         for (const JsonError& e : errors)
-            PrintError(*input + ": " + e.ToString());
+            PrintError(Located(*input, positions, e));
+        for (const std::string& line : unknown)
+            PrintError(line);
         return kExitUsage;
     }
     if (!Platform::File::WriteAtomic(*output, ToBytes(*document), &why)) {

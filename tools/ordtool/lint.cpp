@@ -140,20 +140,13 @@ public:
         if (level && !templateText.empty()) templatePositions.emplace(templateText);
 
         for (const Puzzle::Core::LintIssue& issue : Puzzle::Core::LintScript(*script, level)) {
-            const std::string message = (issue.warning ? "warning: " : "") + issue.message;
             if (issue.fromTemplate) {
-                Finding(
-                    Engine::Located(templatePath, templatePositions ? &*templatePositions : nullptr,
-                                    issue.where, message),
-                    issue.warning);
+                Finding(Puzzle::Core::LintLine(
+                            templatePath, templatePositions ? &*templatePositions : nullptr, issue),
+                        issue.warning);
             } else {
-                std::string line = path;
-                if (positions) {
-                    const Engine::TextPosition at =
-                        positions->Find(Puzzle::Core::ScriptPointer(issue.where));
-                    line += ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
-                }
-                Finding(line + ": " + issue.where + ": " + message, issue.warning);
+                Finding(Puzzle::Core::LintLine(path, positions ? &*positions : nullptr, issue),
+                        issue.warning);
             }
         }
     }
