@@ -259,6 +259,7 @@ public:
                     sceneFound = true;
                 }
                 const bool own = !c.jsonPath.empty();
+                if (IsKindOf(component, "Puzzle.Audio")) Sounds(c);
                 NameFields(c, own ? c.jsonPath : o.jsonPath + "/template");
                 if (own) {
                     Orientation(component, *o.object, c.jsonPath);
@@ -315,6 +316,16 @@ private:
                              "actionDuration of " + c.component->Type()->Name() +
                                  " is not above zero; set the seconds each step lasts",
                              false, true});
+    }
+
+    void Sounds(const Engine::TemplateBuild::Component& c) {
+        const Json clips = FieldValue(c, "clips");
+        if (!clips.is_array()) return;
+        for (const Json& clip : clips) {
+            const auto name = clip.find("name");
+            if (name != clip.end() && name->is_string())
+                out.sounds.push_back(name->get<std::string>());
+        }
     }
 
     // What the readers of the kind and its bases find.
@@ -510,6 +521,11 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
             }
         }
     }
+    std::vector<std::string_view> sounds;
+    if (level) {
+        for (const std::string& sound : level->sounds)
+            sounds.push_back(sound);
+    }
     auto nearMiss = [&](std::string_view what, std::string_view name,
                         const std::vector<std::string_view>& known, const std::string& where,
                         std::string_view verb) {
@@ -649,6 +665,15 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
                 if ((command.name == "RemoveItem" || command.name == "ActiveItem") &&
                     !command.args.empty())
                     nearMiss("item", command.args[0], itemsGiven, at, "given");
+                if (command.name == "PlaySound" && !command.args.empty() && !sounds.empty() &&
+                    !HasPlaceholder(command.args[0]) &&
+                    std::find(sounds.begin(), sounds.end(), command.args[0]) == sounds.end()) {
+                    issues.push_back({at,
+                                      "PlaySound clip " + Quote(command.args[0]) +
+                                          " is not one of the sound player's; nothing plays" +
+                                          Suggest(command.args[0], sounds),
+                                      true});
+                }
                 readPlaceholders(command.args, at);
                 const std::size_t checked = std::min(command.args.size(), entry->args.count);
                 for (std::size_t p = 0; p < checked; ++p) {

@@ -50,6 +50,7 @@ struct LintTemplate {
     std::vector<VariableField> variableFields;
     std::vector<std::string> puzzlerNames;  // every puzzler's puzzlerName
     std::vector<GroupField> puzzlerFields;  // fields naming a puzzler (group holds the name)
+    std::vector<std::string> sounds;        // the clip names of a sound player in it (the shell's)
     std::vector<LintIssue> notes;  // nested templates that could not be read, faulty fields
     bool complete = true;          // every nested template was read
 

@@ -214,6 +214,23 @@ TEST(LintTest, EveryMisspeltNameGetsTheNameMeant) {
         }));
 }
 
+TEST(LintTest, SoundsAreTheSoundPlayersClips) {
+    const std::string json = R"({"name": "Shell", "components": [{"type": "Engine.AudioSource"},
+      {"type": "Puzzle.Audio", "clips": [{"name": "click"}, {"name": "door"}]}]})";
+    std::string error;
+    const auto level = LintRead::ReadTemplate(json, "Shell.json", &error);
+    ASSERT_TRUE(level) << error;
+    EXPECT_EQ(level->sounds, (Strings{"click", "door"}));
+    SceneData data;
+    data.execs = {Group("init", {When("", {Cmd("PlaySound", {"clik"}), Cmd("PlaySound", {"door"}),
+                                           Cmd("PlaySound", {"{{s}}"})})})};
+    data.execs[0].execs[0].cmds.insert(data.execs[0].execs[0].cmds.begin(),
+                                       Cmd("SetData", {"s", "door"}));
+    EXPECT_EQ(Lines(LintScript(data, &*level)),
+              (Strings{"exec group 0 \"init\", executor 0, command 1: PlaySound clip \"clik\" is "
+                       "not one of the sound player's; nothing plays (did you mean \"click\"?)"}));
+}
+
 TEST(LintTest, NamesWithPlaceholdersMatchWhatTheyCanFillTo) {
     struct Case {
         const char* a;

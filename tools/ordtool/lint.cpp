@@ -49,6 +49,18 @@ fs::path ContentRootOf(const fs::path& templateFile) {
     return file.parent_path();
 }
 
+// The clip names of the shell's sound player (Prefab/UI/Shell under the content root), for
+// the sounds a level script plays; none when there is no shell to read.
+std::vector<std::string> ShellSounds(const fs::path& root) {
+    const std::optional<std::string> text = ReadText(root / "Prefab" / "UI" / "Shell.json");
+    if (!text) return {};
+    Engine::LogCapture quiet;
+    Engine::World world(root);
+    std::string error;
+    const auto shell = Puzzle::Core::ReadLintTemplate(world.GetTemplates(), *text, "Shell", &error);
+    return shell ? shell->sounds : std::vector<std::string>{};
+}
+
 class Linter {
 public:
     int Errors() const { return errors; }
@@ -114,6 +126,8 @@ public:
         if (level) {
             templateText = *text;
             templatePath = path;
+            // A level plays its sounds through the shell's player.
+            if (level->sounds.empty()) level->sounds = ShellSounds(root);
         }
         return level;
     }

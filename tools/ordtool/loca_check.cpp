@@ -17,6 +17,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/scene_object.h"
+#include "engine/suggest.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
 #include "frontend/text.h"
@@ -75,7 +76,11 @@ struct Checker {
             const std::string where = file + ": " + ObjectPath(object, top);
             const Loca::Language* entry = Entry(loca->locaId);
             if (!entry) {
-                Add(where + ": loca id \"" + loca->locaId + "\" is not in " + kTable);
+                std::vector<std::string_view> ids;
+                for (const Loca::Language& known : table.languages)
+                    ids.push_back(known.id);
+                Add(where + ": loca id \"" + loca->locaId + "\" is not in " + kTable +
+                    Engine::DidYouMean(loca->locaId, ids));
                 continue;
             }
             const auto* widget = object.GetComponent<Engine::Text>();
