@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/placeholders.h"
+#include "engine/languages.h"
 #include "records/utf8.h"
 
 namespace OrdTool {
@@ -169,18 +170,6 @@ std::string Describe(const std::set<std::string>& keys) {
 }
 
 using TextField = std::string Loca::Language::*;
-constexpr std::array<std::pair<std::string_view, TextField>, 10> kLanguages{{
-    {"zh", &Loca::Language::zh},
-    {"en", &Loca::Language::en},
-    {"de", &Loca::Language::de},
-    {"fr", &Loca::Language::fr},
-    {"pt", &Loca::Language::pt},
-    {"es", &Loca::Language::es},
-    {"it", &Loca::Language::it},
-    {"ko", &Loca::Language::ko},
-    {"ja", &Loca::Language::ja},
-    {"ru", &Loca::Language::ru},
-}};
 
 struct Column {
     enum class Kind { Id, Note, Text, Unnamed } kind = Kind::Unnamed;
@@ -242,18 +231,16 @@ std::optional<Loca::Loca> LocaFromCsv(std::span<const std::uint8_t> bytes,
         } else if (name == "note") {
             column.kind = Column::Kind::Note;
         } else if (!name.empty()) {
-            for (const auto& [code, field] : kLanguages) {
-                if (name == code) {
-                    column.kind = Column::Kind::Text;
-                    column.field = field;
-                    if (code == "en") enColumn = static_cast<int>(c);
-                }
+            if (const Engine::SpokenLanguage* language = Engine::FindSpokenLanguage(name)) {
+                column.kind = Column::Kind::Text;
+                column.field = language->text;
+                if (language->code == "en") enColumn = static_cast<int>(c);
             }
             if (column.kind != Column::Kind::Text) {
                 errors.push_back({header->row, letters,
                                   "unknown column \"" + column.name +
-                                      "\"; the header names id, note and the language codes "
-                                      "zh en de fr pt es it ko ja ru"});
+                                      "\"; the header names id, note and the language codes " +
+                                      Engine::SpokenLanguageCodes()});
             }
         }
         columns.push_back(std::move(column));

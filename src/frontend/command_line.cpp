@@ -1,5 +1,7 @@
 #include "frontend/command_line.h"
 
+#include "engine/languages.h"
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -52,15 +54,9 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 }  // namespace
 
 std::optional<int> LanguageForCode(const std::string& code) {
-    using namespace Engine::DeviceLanguage;
-    static const std::pair<const char*, int> table[] = {
-        {"zh", Chinese}, {"en", English}, {"de", German}, {"fr", French},   {"pt", Portuguese},
-        {"es", Spanish}, {"it", Italian}, {"ko", Korean}, {"ja", Japanese}, {"ru", Russian},
-    };
-    for (const auto& [name, number] : table) {
-        if (code == name) return number;
-    }
-    return std::nullopt;
+    const Engine::SpokenLanguage* language = Engine::FindSpokenLanguage(code);
+    if (!language) return std::nullopt;
+    return language->device;
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -123,8 +119,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--lang") {
             o.language = LanguageForCode(value);
             if (!o.language) {
-                return fail("--lang: unknown language '" + value +
-                            "' (one of zh en de fr pt es it ko ja ru, or pseudo)");
+                return fail("--lang: unknown language '" + value + "' (one of " +
+                            Engine::SpokenLanguageCodes() + ", or pseudo)");
             }
         } else if (flag == "--level") {
             o.level = value;
@@ -180,14 +176,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-    return R"(Usage: puzzlebox [options]
+    std::string text = R"(Usage: puzzlebox [options]
 
 Starts the game in a window, or runs it offscreen with --headless.
 
   --content DIR      content root (default: the bundled content)
   --data-dir DIR     directory for save files (default: the per-user data directory;
                      headless: a fresh temporary one)
-  --lang CODE        device language: zh en de fr pt es it ko ja ru; pseudo shows
+  --lang CODE        device language: @LANGUAGES@; pseudo shows
                      every text accented and 40 % longer (not saved)
   --level NAME       start in that level, e.g. Level_1
   --size WxH         window (and screen) size in pixels (default 540x960)
@@ -210,6 +206,8 @@ Starts the game in a window, or runs it offscreen with --headless.
 In a window the mouse is the finger; the arrow keys tilt the device.
 Exit status: 0 after a normal end, 2 for a bad command line or content that does not load.
 )";
+    text.replace(text.find("@LANGUAGES@"), 11, Engine::SpokenLanguageCodes());
+    return text;
 }
 
 }  // namespace Frontend

@@ -5,6 +5,7 @@
 
 #include "core/game.h"
 #include "engine/device.h"
+#include "engine/languages.h"
 #include "engine/log.h"
 #include "engine/world.h"
 #include "player/player.h"
@@ -30,21 +31,20 @@ std::vector<Waiting>& WaitingWidgets() {
 }  // namespace
 
 const std::string* TextFor(const Language& entry, std::string_view code) {
-    const std::pair<std::string_view, const std::string Language::*> fields[] = {
-        {"zh", &Language::zh}, {"en", &Language::en}, {"de", &Language::de}, {"fr", &Language::fr},
-        {"pt", &Language::pt}, {"es", &Language::es}, {"it", &Language::it}, {"ko", &Language::ko},
-        {"ja", &Language::ja}, {"ru", &Language::ru}};
-    for (const auto& [name, field] : fields) {
-        if (name == code) return &(entry.*field);
-    }
-    return nullptr;
+    const Engine::SpokenLanguage* language = Engine::FindSpokenLanguage(code);
+    return language ? &(entry.*(language->text)) : nullptr;
 }
 
 void LocaManager::Awake() {
-    locaMap = {{6, "zh"},  {40, "zh"}, {41, "zh"}, {10, "en"}, {15, "de"}, {14, "fr"},
-               {28, "pt"}, {34, "es"}, {21, "it"}, {23, "ko"}, {22, "ja"}, {30, "ru"}};
-    langMap = {{"zh", 6},  {"en", 10}, {"de", 15}, {"fr", 14}, {"pt", 28},
-               {"es", 34}, {"it", 21}, {"ko", 23}, {"ja", 22}, {"ru", 30}};
+    locaMap.clear();
+    langMap.clear();
+    for (const Engine::SpokenLanguage& language : Engine::kSpokenLanguages) {
+        locaMap.emplace(language.device, std::string(language.code));
+        langMap.emplace(std::string(language.code), language.device);
+    }
+    // Phones report Chinese under two more numbers.
+    locaMap.emplace(Engine::DeviceLanguage::ChineseSimplified, "zh");
+    locaMap.emplace(Engine::DeviceLanguage::ChineseTraditional, "zh");
 
     current = Puzzle::Player::GetSetting(SettingLanguage);
     if (current != 0 && !locaMap.contains(current)) {

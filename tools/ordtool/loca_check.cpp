@@ -14,6 +14,7 @@
 
 #include "authoring/loca_csv.h"
 #include "core/game.h"
+#include "engine/languages.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/scene_object.h"
@@ -34,7 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kLanguages[] = {"en", "zh", "de", "fr", "pt", "es", "it", "ko", "ja", "ru"};
 constexpr const char* kTable = "Loca/Loca.csv";
 constexpr const char* kShell = "Prefab/UI/Shell";
 constexpr const char* kLevels = "Prefab/Level";
@@ -86,7 +86,8 @@ struct Checker {
             const auto* widget = object.GetComponent<Engine::Text>();
             if (!widget) continue;
             const Engine::Vec2 box = object.Rect().Size();
-            for (const char* code : kLanguages) {
+            for (const Engine::SpokenLanguage& language : Engine::kSpokenLanguages) {
+                const std::string code(language.code);
                 const std::string* raw = Loca::TextFor(*entry, code);
                 if (!raw || raw->empty()) continue;  // the table's own finding
                 // A number shown through a placeholder is measured at two digits.
