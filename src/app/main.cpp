@@ -426,6 +426,7 @@ int main(int argc, char** argv) {
     if (!options.logFile.empty() && !Engine::Log::SetFile(options.logFile)) {
         return Fail(ExitUsage, "cannot write the log file " + options.logFile);
     }
+    Engine::Log::SetChannels(options.logChannels);
 
     fs::path content;
     if (const int status = FindContent(options, argv[0], content)) return status;

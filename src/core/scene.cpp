@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::string_view kChannel = "script";
 
-void LogNotFound(std::string_view what, std::string_view name, std::string_view after) {
+void LogNamed(std::string_view what, std::string_view name, std::string_view after) {
     std::string line(what);
     line += name;
     line += after;
@@ -98,7 +98,7 @@ void Scene::Start() {
 void Scene::Run(const std::string& name) {
     if (runAborted) return;
     if (!config) {
-        LogNotFound("Action [", name, "] not found.");
+        LogNamed("Action [", name, "] not found.");
         return;
     }
     if (runDepth >= kMaxRunDepth) {
@@ -113,7 +113,7 @@ void Scene::Run(const std::string& name) {
     const std::string_view wanted = FillInto(name, filled) ? std::string_view(filled) : name;
     const Data::ExecGroup* group = Find(config->execs, execIndex, wanted);
     if (!group) {
-        LogNotFound("Action [", name, "] not found.");
+        LogNamed("Action [", name, "] not found.");
         return;
     }
     ++runDepth;
@@ -127,7 +127,7 @@ void Scene::Run(const std::string& name) {
         return;
     }
     // Filled again: the group's commands may have changed the variables.
-    LogNotFound("Run action [", FilterArg(name), "]");
+    LogNamed("Run action [", FilterArg(name), "]");
 }
 
 void Scene::Execute(const std::vector<Data::Executor>& actions) {
@@ -199,7 +199,8 @@ void Scene::SetIndex(int i) {
     char digits[16];
     const auto result = std::to_chars(digits, digits + sizeof digits, i);
     const std::string_view text(digits, static_cast<std::size_t>(result.ptr - digits));
-    // Variables are never removed and map nodes never move, so the slot stays valid.
+    // Variables are never removed and their entries sit in a deque, which never moves
+    // them, so the slot stays valid.
     if (!indexSlot) indexSlot = &env["i"];
     indexSlot->assign(text);
 }
@@ -388,7 +389,7 @@ Engine::SceneObject* Scene::GetSceneObject(const std::string& node) {
     if (it != objects.end()) return it->second.Get();
     Engine::SceneObject* found = FindDeepChild(Owner(), node);
     if (!found) {
-        LogNotFound("Node [", node, "] not found.");
+        LogNamed("Node [", node, "] not found.");
         return nullptr;
     }
     objects.emplace(node, found);
@@ -405,7 +406,7 @@ Engine::SceneObject* Scene::FindDeepChild(Engine::SceneObject& parent, const std
 
 std::string Scene::GetData(const std::string& key) {
     if (const std::string* value = env.Find(key)) return *value;
-    LogNotFound("Key[", key, "] not found.");
+    LogNamed("Key[", key, "] not found.");
     return {};
 }
 

@@ -36,10 +36,6 @@ std::vector<std::pair<std::string, Easing::Ease>> EaseNames() {
 }
 
 // Each type registers once, whoever asks first.
-bool Missing(const char* name) {
-    return TypeRegistry::Instance().Find(name) == nullptr;
-}
-
 // Field values the lint reports because they leave the element stuck.
 void LintStepper(const Core::LintComponent& c, Core::LintFacts& out) {
     if (c.Number("step").value_or(0) < 1)
@@ -59,73 +55,57 @@ void LintToken(const Core::LintComponent& c, Core::LintFacts& out) {
 }  // namespace
 
 void RegisterElementTypes() {
+    static bool registered = false;
+    if (std::exchange(registered, true)) return;
     Engine::RegisterEngineTypes();
     TypeRegistry& registry = TypeRegistry::Instance();
 
-    if (Missing("Puzzle.Core.Element")) {
-        registry.Register<Core::Element>("Puzzle.Core.Element")
-            .Field("elementName", &Core::Element::elementName)
-            .Method("SetEnable", &Core::Element::SetEnable);
-    }
-    if (Missing("Puzzle.Core.Puzzler")) {
-        registry.Register<Core::Puzzler>("Puzzle.Core.Puzzler")
-            .Field("puzzlerName", &Core::Puzzler::puzzlerName)
-            .Method("SetEnable", &Core::Puzzler::SetEnable);
-    }
-    if (Missing("Puzzle.Elements.Cell")) {
-        registry.Register<Cell>("Puzzle.Elements.Cell")
-            .Base<Core::Element>()
-            .Field("value", &Cell::value);
-    }
-    if (Missing("Puzzle.Elements.Dropper")) {
-        registry.Register<Dropper>("Puzzle.Elements.Dropper")
-            .Base<Core::Element>()
-            .Method("OnDrop", &Dropper::OnDrop);
-    }
-    if (Missing("Puzzle.Elements.Clicker")) {
-        registry.Register<Clicker>("Puzzle.Elements.Clicker")
-            .Base<Core::Element>()
-            .Field("downAction", &Clicker::downAction)
-            .Field("upAction", &Clicker::upAction)
-            .Field("clickAction", &Clicker::clickAction);
-    }
-    if (Missing("Puzzle.Elements.Mover")) {
-        registry.Register<Mover>("Puzzle.Elements.Mover")
-            .Base<Core::Element>()
-            .Field("duration", &Mover::duration)
-            .Field("target", &Mover::target)
-            .EnumField("easing", &Mover::easing, EaseNames())
-            .Field("endAction", &Mover::endAction)
-            .Method("StartMove", &Mover::StartMove)
-            .Method("StopMove", &Mover::StopMove)
-            .Method("MoveBack", &Mover::MoveBack);
-    }
-    if (Missing("Puzzle.Elements.Dragable")) {
-        registry.Register<Dragable>("Puzzle.Elements.Dragable")
-            .Base<Mover>()
-            .EnumField("direction", &Dragable::direction,
-                       {{"Horizontal", Dragable::Direction::Horizontal},
-                        {"Vertical", Dragable::Direction::Vertical},
-                        {"Both", Dragable::Direction::Both}});
-    }
-    if (Missing("Puzzle.Elements.Rotator")) {
-        registry.Register<Rotator>("Puzzle.Elements.Rotator")
-            .Base<Core::Element>()
-            .Field("speed", &Rotator::speed);
-    }
-    if (Missing("Puzzle.Elements.Stepper")) {
-        registry.Register<Stepper>("Puzzle.Elements.Stepper")
-            .Base<Core::Element>()
-            .Field("speed", &Stepper::speed)
-            .Field("step", &Stepper::step)
-            .Field("loop", &Stepper::loop)
-            .EnumField("direction", &Stepper::direction,
-                       {{"Forward", Stepper::Direction::Forward},
-                        {"Backward", Stepper::Direction::Backward},
-                        {"Nearby", Stepper::Direction::Nearby}})
-            .Method("StartMove", &Stepper::StartMove)
-            .Method("StopMove", &Stepper::StopMove);
-    }
+    registry.Register<Core::Element>("Puzzle.Core.Element")
+        .Field("elementName", &Core::Element::elementName)
+        .Method("SetEnable", &Core::Element::SetEnable);
+    registry.Register<Core::Puzzler>("Puzzle.Core.Puzzler")
+        .Field("puzzlerName", &Core::Puzzler::puzzlerName)
+        .Method("SetEnable", &Core::Puzzler::SetEnable);
+    registry.Register<Cell>("Puzzle.Elements.Cell")
+        .Base<Core::Element>()
+        .Field("value", &Cell::value);
+    registry.Register<Dropper>("Puzzle.Elements.Dropper")
+        .Base<Core::Element>()
+        .Method("OnDrop", &Dropper::OnDrop);
+    registry.Register<Clicker>("Puzzle.Elements.Clicker")
+        .Base<Core::Element>()
+        .Field("downAction", &Clicker::downAction)
+        .Field("upAction", &Clicker::upAction)
+        .Field("clickAction", &Clicker::clickAction);
+    registry.Register<Mover>("Puzzle.Elements.Mover")
+        .Base<Core::Element>()
+        .Field("duration", &Mover::duration)
+        .Field("target", &Mover::target)
+        .EnumField("easing", &Mover::easing, EaseNames())
+        .Field("endAction", &Mover::endAction)
+        .Method("StartMove", &Mover::StartMove)
+        .Method("StopMove", &Mover::StopMove)
+        .Method("MoveBack", &Mover::MoveBack);
+    registry.Register<Dragable>("Puzzle.Elements.Dragable")
+        .Base<Mover>()
+        .EnumField("direction", &Dragable::direction,
+                   {{"Horizontal", Dragable::Direction::Horizontal},
+                    {"Vertical", Dragable::Direction::Vertical},
+                    {"Both", Dragable::Direction::Both}});
+    registry.Register<Rotator>("Puzzle.Elements.Rotator")
+        .Base<Core::Element>()
+        .Field("speed", &Rotator::speed);
+    registry.Register<Stepper>("Puzzle.Elements.Stepper")
+        .Base<Core::Element>()
+        .Field("speed", &Stepper::speed)
+        .Field("step", &Stepper::step)
+        .Field("loop", &Stepper::loop)
+        .EnumField("direction", &Stepper::direction,
+                   {{"Forward", Stepper::Direction::Forward},
+                    {"Backward", Stepper::Direction::Backward},
+                    {"Nearby", Stepper::Direction::Nearby}})
+        .Method("StartMove", &Stepper::StartMove)
+        .Method("StopMove", &Stepper::StopMove);
     // For the lint: a stepper writes the variable of its name, a knob names a puzzler.
     Core::DeclareLintFields("Puzzle.Elements.Stepper", {{"elementName"}, {}});
     Core::DeclareLintFields("Puzzle.Elements.StepperMover", {});
@@ -137,31 +117,21 @@ void RegisterElementTypes() {
         return true;
     }();
     (void)readers;
-    if (Missing("Puzzle.Elements.CircleStepper")) {
-        registry.Register<CircleStepper>("Puzzle.Elements.CircleStepper").Base<Stepper>();
-    }
-    if (Missing("Puzzle.Elements.LineStepper")) {
-        registry.Register<LineStepper>("Puzzle.Elements.LineStepper")
-            .Base<Stepper>()
-            .Field("sound", &LineStepper::sound);
-    }
-    if (Missing("Puzzle.Elements.SliderStepper")) {
-        registry.Register<SliderStepper>("Puzzle.Elements.SliderStepper").Base<Stepper>();
-    }
-    if (Missing("Puzzle.Elements.StepperMover")) {
-        registry.Register<StepperMover>("Puzzle.Elements.StepperMover")
-            .Base<Mover>()
-            .EnumField("direction", &StepperMover::direction,
-                       {{"Horizontal", StepperMover::Direction::Horizontal},
-                        {"Vertical", StepperMover::Direction::Vertical}})
-            .Field("position", &StepperMover::position);
-    }
-    if (Missing("Puzzle.Elements.Knob")) {
-        registry.Register<Knob>("Puzzle.Elements.Knob")
-            .Base<Core::Element>()
-            .Field("puzzleName", &Knob::puzzleName)
-            .Field("rotateFactor", &Knob::rotateFactor);
-    }
+    registry.Register<CircleStepper>("Puzzle.Elements.CircleStepper").Base<Stepper>();
+    registry.Register<LineStepper>("Puzzle.Elements.LineStepper")
+        .Base<Stepper>()
+        .Field("sound", &LineStepper::sound);
+    registry.Register<SliderStepper>("Puzzle.Elements.SliderStepper").Base<Stepper>();
+    registry.Register<StepperMover>("Puzzle.Elements.StepperMover")
+        .Base<Mover>()
+        .EnumField("direction", &StepperMover::direction,
+                   {{"Horizontal", StepperMover::Direction::Horizontal},
+                    {"Vertical", StepperMover::Direction::Vertical}})
+        .Field("position", &StepperMover::position);
+    registry.Register<Knob>("Puzzle.Elements.Knob")
+        .Base<Core::Element>()
+        .Field("puzzleName", &Knob::puzzleName)
+        .Field("rotateFactor", &Knob::rotateFactor);
 }
 
 }  // namespace Elements

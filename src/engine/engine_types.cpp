@@ -1,5 +1,7 @@
 // Registration of the engine's own component kinds and records, as tables of their authored
 // fields and the methods that can be called by name.
+#include <utility>
+
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/registry.h"
@@ -8,8 +10,9 @@
 namespace Engine {
 
 void RegisterEngineTypes() {
+    static bool registered = false;
+    if (std::exchange(registered, true)) return;
     TypeRegistry& registry = TypeRegistry::Instance();
-    if (registry.Find("Engine.Image")) return;  // registered already
 
     registry.RegisterRecord<ColorBlock>("Engine.ColorBlock")
         .Field("normal", &ColorBlock::normal)

@@ -24,7 +24,8 @@ bool IsKind(const Component& component, const TypeInfo* kind) {
 struct HitWalk {
     Vec2 screen;
     const Camera* camera = nullptr;
-    // Found by registered name, so that hit testing does not depend on the widgets' code.
+    // Scroll views clip hits to their viewports; the kind is looked up once a walk, and a
+    // world whose kinds are not registered has none to clip by.
     const TypeInfo* scrollView = nullptr;
     std::vector<const SceneObject*> viewports;
     SceneObject* best = nullptr;

@@ -14,6 +14,7 @@ constexpr std::size_t kMaxMessage = 16384;  // a message of templates nested 64 
 
 struct LogState {
     bool toStderr = true;
+    std::vector<std::string> channels;  // empty: every channel
     std::ofstream file;
     Log::Sink sink;
 };
@@ -37,6 +38,9 @@ void Log::Error(std::string_view channel, std::string_view text) {
 
 void Log::Write(LogLevel level, std::string_view channel, std::string_view text) {
     LogState& state = State();
+    if (level == LogLevel::Info && !state.channels.empty() &&
+        std::find(state.channels.begin(), state.channels.end(), channel) == state.channels.end())
+        return;
     // One message is one line: a newline or other control byte in it (a name read from a
     // file, say) is escaped, so it cannot forge a line of its own; and however long a name
     // it quotes, the line stays readable.
@@ -74,6 +78,10 @@ bool Log::SetFile(const std::string& path) {
 
 void Log::SetStderr(bool on) {
     State().toStderr = on;
+}
+
+void Log::SetChannels(std::vector<std::string> channels) {
+    State().channels = std::move(channels);
 }
 
 void Log::SetSink(Sink sink) {

@@ -1,8 +1,10 @@
 // The engine debug log: one line a message, to stderr and optionally a file.
 //
-// Messages go out on channels so that a level author can follow "script" without the
-// noise of "input". The game's fixed messages ("Node [x] not found.") are written
-// verbatim on their channel; the channel name is not part of the line's text.
+// Messages go out on channels ("script", "shell", "audio", …) so that a level author can
+// follow the script without the noise of the rest: SetChannels (the game's --log-channels)
+// keeps the information lines of the channels named, and every warning and error. The
+// game's fixed messages ("Node [x] not found.") are written verbatim on their channel; the
+// channel name is not part of the line's text.
 #pragma once
 
 #include <functional>
@@ -30,6 +32,9 @@ public:
     // Returns false and keeps the previous file when the path cannot be opened.
     static bool SetFile(const std::string& path);
     static void SetStderr(bool on);  // on by default
+    // Information lines pass only on these channels; all pass when the list is empty (the
+    // default). Warnings and errors always pass.
+    static void SetChannels(std::vector<std::string> channels);
     // Replaces the extra sink (there is one); an empty function removes it.
     static void SetSink(Sink sink);
 };

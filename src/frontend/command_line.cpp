@@ -1,12 +1,12 @@
 #include "frontend/command_line.h"
 
-#include "engine/languages.h"
-
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
 #include "engine/device.h"
+#include "engine/languages.h"
 
 namespace Frontend {
 namespace {
@@ -92,8 +92,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             continue;
         }
         static const char* const valued[] = {
-            "--content", "--data-dir",   "--lang",   "--level", "--size", "--log",     "--seconds",
-            "--replay",  "--screenshot", "--record", "--accel", "--ads",  "--renderer"};
+            "--content", "--data-dir",     "--lang",    "--level",   "--size",
+            "--log",     "--log-channels", "--seconds", "--replay",  "--screenshot",
+            "--record",  "--accel",        "--ads",     "--renderer"};
         bool known = false;
         for (const char* name : valued)
             known = known || flag == name;
@@ -132,6 +133,23 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.sizeGiven = true;
         } else if (flag == "--log") {
             o.logFile = value;
+        } else if (flag == "--log-channels") {
+            o.logChannels.clear();
+            for (std::size_t at = 0; at <= value.size();) {
+                const std::size_t comma = std::min(value.find(',', at), value.size());
+                const std::string name = value.substr(at, comma - at);
+                const bool plain =
+                    !name.empty() && std::all_of(name.begin(), name.end(),
+                                                 [](char c) { return c >= 'a' && c <= 'z'; });
+                if (!plain) {
+                    return fail(
+                        "--log-channels: expected channel names separated by commas, "
+                        "e.g. script,shell, not '" +
+                        value + "'");
+                }
+                o.logChannels.push_back(name);
+                at = comma + 1;
+            }
         } else if (flag == "--seconds") {
             float s = 0;
             if (!ParseFloat(value, s) || s < 0) {
@@ -188,6 +206,8 @@ Starts the game in a window, or runs it offscreen with --headless.
   --level NAME       start in that level, e.g. Level_1
   --size WxH         window (and screen) size in pixels (default 540x960)
   --log FILE         also write the log to FILE
+  --log-channels C   only the information lines of these channels, e.g. script,shell
+                     (warnings and errors always show)
   --accel X,Y,Z      device acceleration in units of g (default 0,-1,0)
   --record FILE      write the player's input to FILE as a replay (windowed runs)
   --watch            reload the current level when its files change on disk (windowed)

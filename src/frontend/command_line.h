@@ -21,6 +21,7 @@ struct Options {
     int height = 960;
     bool sizeGiven = false;
     std::string logFile;
+    std::vector<std::string> logChannels;  // --log-channels: only these channels' lines
     bool headless = false;
     bool watch = false;            // reload the current level when its files change
     std::optional<float> seconds;  // game time to run for

@@ -1,4 +1,4 @@
-// The 29 actions a level script's commands name, as the rows of the vocabulary table that
+// The actions a level script's commands name, as the rows of the vocabulary table that
 // RegisterGameTypes installs.
 #pragma once
 

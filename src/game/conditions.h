@@ -1,4 +1,4 @@
-// The seven conditions a level script's condition groups test, as the rows of the
+// The conditions a level script's condition groups test, as the rows of the
 // vocabulary table that RegisterGameTypes installs.
 #pragma once
 

@@ -1,5 +1,7 @@
 #include "game/register_types.h"
 
+#include <utility>
+
 #include "core/scene.h"
 #include "core/vocabulary.h"
 #include "elements/element_types.h"
@@ -17,8 +19,7 @@ namespace Puzzle {
 
 void RegisterGameTypes() {
     static bool registered = false;
-    if (registered) return;
-    registered = true;
+    if (std::exchange(registered, true)) return;
 
     Engine::RegisterEngineTypes();
     auto& registry = Engine::TypeRegistry::Instance();

@@ -1,5 +1,7 @@
 #include "loca/loca_types.h"
 
+#include <utility>
+
 #include "engine/registry.h"
 #include "loca/loca_image.h"
 #include "loca/loca_manager.h"
@@ -9,8 +11,7 @@ namespace Loca {
 
 void RegisterLocaTypes() {
     static bool registered = false;
-    if (registered) return;
-    registered = true;
+    if (std::exchange(registered, true)) return;
 
     auto& registry = Engine::TypeRegistry::Instance();
     registry.Register<LocaManager>("Loca.LocaManager")

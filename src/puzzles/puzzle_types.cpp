@@ -1,12 +1,13 @@
 #include "puzzles/puzzle_types.h"
 
+#include <utility>
+
 namespace Puzzle {
 namespace Puzzles {
 
 void RegisterPuzzleTypes() {
     static bool registered = false;
-    if (registered) return;
-    registered = true;
+    if (std::exchange(registered, true)) return;
 
     RegisterGridTypes();
     RegisterBoardTypes();

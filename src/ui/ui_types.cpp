@@ -1,5 +1,7 @@
 #include "ui/ui_types.h"
 
+#include <utility>
+
 #include "engine/registry.h"
 #include "ui/device_layout.h"
 #include "ui/game_ui.h"
@@ -14,8 +16,7 @@ namespace UI {
 
 void RegisterUiTypes() {
     static bool registered = false;
-    if (registered) return;
-    registered = true;
+    if (std::exchange(registered, true)) return;
     auto& registry = Engine::TypeRegistry::Instance();
 
     registry.Register<GameUI>("Puzzle.UI.GameUI")

@@ -33,6 +33,20 @@ TEST(Log, AMessageCannotForgeALineOfItsOwn) {
     std::filesystem::remove(path);
 }
 
+TEST(Log, ChannelsKeepTheirInformationLinesAndEveryWarning) {
+    Engine::LogCapture capture;
+    Engine::Log::SetChannels({"script", "shell"});
+    Engine::Log::Info("script", "Run action [init]");
+    Engine::Log::Info("audio", "Playing Sounds/click");
+    Engine::Log::Warning("resources", "Refused resource path");
+    Engine::Log::Info("shell", "Loaded Prefab/Level/Level_1");
+    Engine::Log::SetChannels({});
+    Engine::Log::Info("audio", "Playing Sounds/door");
+    EXPECT_EQ(capture.Lines(),
+              (std::vector<std::string>{"Run action [init]", "Refused resource path",
+                                        "Loaded Prefab/Level/Level_1", "Playing Sounds/door"}));
+}
+
 // Code that captures lines for a moment (the sprite prefetch reading templates) may run
 // while a test captures too: the outer capture gets its sink back and stderr stays quiet.
 TEST(Log, ACaptureInsideAnotherGivesTheOuterOneBackWhole) {

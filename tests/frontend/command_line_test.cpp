@@ -18,9 +18,10 @@ TEST(CommandLine, ThePseudoLanguageIsNoDeviceLanguage) {
 
 TEST(CommandLine, ReadsEveryFlag) {
     const auto result = ParseCommandLine(
-        {"--content", "c",        "--data-dir=d", "--lang", "ja",         "--level",   "Level_3",
-         "--size",    "720x1280", "--log",        "l.txt",  "--headless", "--seconds", "2.5",
-         "--replay",  "r.replay", "--screenshot", "s.png",  "--accel",    "0.5,-1,0"});
+        {"--content", "c",        "--data-dir=d",   "--lang",      "ja",           "--level",
+         "Level_3",   "--size",   "720x1280",       "--log",       "l.txt",        "--headless",
+         "--seconds", "2.5",      "--replay",       "r.replay",    "--screenshot", "s.png",
+         "--accel",   "0.5,-1,0", "--log-channels", "script,shell"});
     ASSERT_EQ(result.error, "");
     const Frontend::Options& o = result.options;
     EXPECT_EQ(o.contentDir, "c");
@@ -30,6 +31,7 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(o.width, 720);
     EXPECT_EQ(o.height, 1280);
     EXPECT_EQ(o.logFile, "l.txt");
+    EXPECT_EQ(o.logChannels, (std::vector<std::string>{"script", "shell"}));
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.seconds, 2.5f);
     EXPECT_EQ(o.replayFile, "r.replay");
@@ -78,6 +80,12 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrong) {
         {{"--watch", "--headless"}, "--watch reloads a level in a window; not headless"},
         {{"--watch=1"}, "--watch takes no value"},
         {{"--renderer", "opengl"}, "--renderer: expected auto, gpu or software, not 'opengl'"},
+        {{"--log-channels", "script,"},
+         "--log-channels: expected channel names separated by commas, e.g. script,shell, not "
+         "'script,'"},
+        {{"--log-channels", "Script"},
+         "--log-channels: expected channel names separated by commas, e.g. script,shell, not "
+         "'Script'"},
         {{"--headless", "--renderer=gpu"},
          "--renderer gpu draws a window; headless runs draw in software"},
     };

@@ -1,4 +1,4 @@
-// The 29 actions, driven through a level script: what each changes in the level, the
+// Every action, driven through a level script: what each changes in the level, the
 // player store (and its save file), the shell and the sound player.
 #include <fstream>
 #include <sstream>
