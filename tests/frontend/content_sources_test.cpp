@@ -1,7 +1,7 @@
 // A content folder holding sources, not the build's compiled files (an author's own folder,
 // or the source tree): the game compiles a level script or text table whose .ord is missing
 // or older, plays what the author wrote, and says which it did.
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

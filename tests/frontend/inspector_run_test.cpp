@@ -1,6 +1,6 @@
 // The inspector drawn over a level, switched on by a replay's key command as F1 does in a
 // window: outlines in the tap colour over the level and the dark panel at the left.
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // ordtool loca check: the text table against the templates that show it, measured with the
 // front end's fonts; and the bundled content kept clean by it.
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

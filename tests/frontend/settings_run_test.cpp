@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "game_run.h"
 #include "records/player_data.h"
+#include "support/game_run.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The complete level of docs/templates.md, saved as an author would save it, lints clean and
 // plays: a tap on the box opens the lid and completes the level.
 #include "doc_snippets.h"
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

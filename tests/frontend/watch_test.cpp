@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game_run.h"
+#include "support/game_run.h"
 
 extern char** environ;
 

@@ -8,7 +8,7 @@
 #include "elements/mover.h"
 #include "engine/animator.h"
 #include "engine/widgets.h"
-#include "scene_fixture.h"
+#include "support/scene_fixture.h"
 #include "ui/toggle_button.h"
 
 namespace ScriptTest {

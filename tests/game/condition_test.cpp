@@ -1,6 +1,6 @@
 // Condition groups (and, or, not, short-circuit) and the seven predicates.
 #include "core/vocabulary.h"
-#include "scene_fixture.h"
+#include "support/scene_fixture.h"
 
 namespace ScriptTest {
 namespace {

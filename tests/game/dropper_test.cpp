@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "element_test_level.h"
 #include "elements/clicker.h"
+#include "support/element_test_level.h"
 
 namespace {
 

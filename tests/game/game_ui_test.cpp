@@ -8,7 +8,7 @@
 #include "media/rate_util.h"
 #include "platform/store_page.h"
 #include "player/player.h"
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 #include "ui/item_bar.h"
 #include "ui/ui_button.h"
 

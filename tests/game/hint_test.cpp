@@ -8,7 +8,7 @@
 #include "platform/ad.h"
 #include "platform/desktop_ads.h"
 #include "player/player.h"
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 
 namespace ShellTest {
 namespace {

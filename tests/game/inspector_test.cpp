@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "element_test_level.h"
 #include "elements/clicker.h"
 #include "elements/dropper.h"
+#include "support/element_test_level.h"
 
 namespace {
 

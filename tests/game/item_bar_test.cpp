@@ -3,8 +3,8 @@
 // it (outlined while dragging) and the icon flies home; redraws after removals.
 #include "ui/item_bar.h"
 #include "player/player.h"
-#include "scene_fixture.h"
-#include "shell_fixture.h"
+#include "support/scene_fixture.h"
+#include "support/shell_fixture.h"
 
 namespace ShellTest {
 namespace {

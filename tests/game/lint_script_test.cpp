@@ -8,8 +8,8 @@
 #include "authoring/script_lint.h"
 #include "core/game.h"
 #include "game/register_types.h"
-#include "lint_read.h"
-#include "scene_fixture.h"
+#include "support/lint_read.h"
+#include "support/scene_fixture.h"
 
 namespace ScriptTest {
 namespace {

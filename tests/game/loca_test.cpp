@@ -20,10 +20,10 @@
 #include "loca/loca_manager.h"
 #include "loca/loca_text.h"
 #include "platform/file.h"
-#include "player_fixture.h"
 #include "records/loca.h"
 #include "records/player_data.h"
 #include "records/serializer.h"
+#include "support/player_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "engine/animator.h"
 #include "game/register_types.h"
 #include "media/movie_helper.h"
-#include "scene_fixture.h"
+#include "support/scene_fixture.h"
 
 namespace ScriptTest {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "element_test_level.h"
+#include "support/element_test_level.h"
 
 namespace {
 

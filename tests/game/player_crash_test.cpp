@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "game/player_fixture.h"
 #include "records/player_data.h"
+#include "support/player_fixture.h"
 
 using Puzzle::Player;
 using VantorLib::Order::ByteReader;

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "engine/log.h"
-#include "game/player_fixture.h"
 #include "records/hex_bytes.h"
 #include "records/record_samples.h"
+#include "support/player_fixture.h"
 
 using Puzzle::Player;
 namespace fs = std::filesystem;

@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "engine/log.h"
-#include "game/player_fixture.h"
 #include "platform/base64.h"
 #include "records/hex_bytes.h"
 #include "records/record_samples.h"
+#include "support/player_fixture.h"
 
 using Puzzle::Player;
 using VantorLib::Order::Serializer;

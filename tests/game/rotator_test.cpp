@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "element_test_level.h"
+#include "support/element_test_level.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Placeholders, variables, object lookup, registration of elements and puzzlers, and drops.
 #include "elements/clicker.h"
 #include "elements/dropper.h"
-#include "scene_fixture.h"
+#include "support/scene_fixture.h"
 
 namespace ScriptTest {
 namespace {

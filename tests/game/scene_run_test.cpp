@@ -1,6 +1,6 @@
 // Running groups: lookup by name, executors, repetition, delays, the fixed log lines and
 // the guards against bad commands and runaway recursion.
-#include "scene_fixture.h"
+#include "support/scene_fixture.h"
 
 namespace ScriptTest {
 namespace {

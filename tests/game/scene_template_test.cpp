@@ -3,7 +3,7 @@
 #include "core/game.h"
 #include "elements/dropper.h"
 #include "game/register_types.h"
-#include "scene_fixture.h"
+#include "support/scene_fixture.h"
 
 namespace ScriptTest {
 namespace {

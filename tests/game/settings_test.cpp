@@ -13,7 +13,7 @@
 #include "game/register_types.h"
 #include "loca/loca_manager.h"
 #include "player/player.h"
-#include "player_fixture.h"
+#include "support/player_fixture.h"
 #include "ui/device_layout.h"
 #include "ui/settings.h"
 

@@ -13,7 +13,7 @@
 #include "engine/registry.h"
 #include "engine/widgets.h"
 #include "game/register_types.h"
-#include "scene_fixture.h"
+#include "support/scene_fixture.h"
 
 namespace ScriptTest {
 namespace {

@@ -13,8 +13,8 @@
 #include "core/game.h"
 #include "doc_snippets.h"
 #include "game/register_types.h"
-#include "lint_read.h"
-#include "template_level.h"
+#include "support/lint_read.h"
+#include "support/template_level.h"
 #include "ui/toggle_button.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "elements/stepper.h"
 #include "puzzles/dial.h"
-#include "template_level.h"
+#include "support/template_level.h"
 
 namespace ScriptTest {
 namespace {

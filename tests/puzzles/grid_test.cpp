@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/widgets.h"
-#include "fixture_level.h"
 #include "player/player.h"
 #include "puzzles/grid.h"
+#include "support/fixture_level.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "elements/dragable.h"
 #include "engine/widgets.h"
 #include "puzzles/jigsaw.h"
-#include "template_level.h"
+#include "support/template_level.h"
 
 namespace ScriptTest {
 namespace {

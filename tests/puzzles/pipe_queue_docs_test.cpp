@@ -8,10 +8,10 @@
 
 #include "authoring/script_lint.h"
 #include "doc_snippets.h"
-#include "fixture_level.h"
 #include "game/register_types.h"
-#include "lint_read.h"
 #include "player/player.h"
+#include "support/fixture_level.h"
+#include "support/lint_read.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "fixture_level.h"
 #include "player/player.h"
 #include "puzzles/pipe.h"
+#include "support/fixture_level.h"
 
 namespace {
 

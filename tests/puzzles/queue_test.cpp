@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "elements/dragable.h"
-#include "fixture_level.h"
 #include "player/player.h"
 #include "puzzles/queue.h"
+#include "support/fixture_level.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "engine/animator.h"
 #include "engine/device.h"
 #include "engine/widgets.h"
-#include "fixture_level.h"
 #include "player/player.h"
+#include "support/fixture_level.h"
 
 namespace {
 

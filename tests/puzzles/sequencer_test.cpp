@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "puzzles/sequencer.h"
-#include "template_level.h"
+#include "support/template_level.h"
 
 namespace ScriptTest {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/device.h"
 #include "engine/widgets.h"
 #include "puzzles/special/special.h"
-#include "template_level.h"
+#include "support/template_level.h"
 
 namespace ScriptTest {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "doc_snippets.h"
 #include "elements/stepper.h"
-#include "fixture_level.h"
 #include "player/player.h"
+#include "support/fixture_level.h"
 
 namespace {
 

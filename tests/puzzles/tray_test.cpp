@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "fixture_level.h"
 #include "puzzles/pipe.h"
 #include "puzzles/queue.h"
+#include "support/fixture_level.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // level opens the next, and after Level_20 the level list shows all twenty solved.
 #include <algorithm>
 
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

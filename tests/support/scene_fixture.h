@@ -22,9 +22,9 @@
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "media/audio.h"
-#include "player_fixture.h"
 #include "records/scene_data.h"
 #include "records/serializer.h"
+#include "support/player_fixture.h"
 #include "ui/game_ui.h"
 
 namespace ScriptTest {

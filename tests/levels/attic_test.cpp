@@ -3,7 +3,7 @@
 // without finding them again.
 #include <fstream>
 
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

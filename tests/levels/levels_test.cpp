@@ -4,7 +4,7 @@
 // blank screen. A level brings its replay and is tested; nothing to add here.
 #include <set>
 
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

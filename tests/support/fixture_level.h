@@ -19,9 +19,9 @@
 #include "engine/log.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
-#include "game/player_fixture.h"
 #include "game/register_types.h"
 #include "records/serializer.h"
+#include "support/player_fixture.h"
 
 namespace PuzzleTest {
 

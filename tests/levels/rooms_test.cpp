@@ -1,6 +1,6 @@
 // The greenhouse and the workshop as a player meets them: nothing is solved by waiting, and
 // the wrong tries a player makes on the way are answered and leave the room solvable.
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // fountains stay behind the locked gate until the maze has given up its key.
 #include <fstream>
 
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

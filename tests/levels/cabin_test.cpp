@@ -4,7 +4,7 @@
 #include <fstream>
 #include <span>
 
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

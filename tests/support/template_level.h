@@ -8,7 +8,7 @@
 
 #include "core/game.h"
 #include "game/register_types.h"
-#include "game/scene_fixture.h"
+#include "support/scene_fixture.h"
 
 namespace ScriptTest {
 

@@ -1,7 +1,7 @@
 // The Museum's mosaic is the clue for its display case, so a player who leaves the level
 // half way must find the pieces where they left them: placed ones in the frame, a found
 // one where it was found. Two runs share one data directory, as a restart of the game does.
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

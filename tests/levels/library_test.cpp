@@ -2,7 +2,7 @@
 // blocks stay where they were pushed, and the drawer opens the same tray again.
 #include <fstream>
 
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/world.h"
 #include "game/register_types.h"
 #include "media/audio.h"
-#include "player_fixture.h"
+#include "support/player_fixture.h"
 #include "ui/game_ui.h"
 #include "ui/level_item.h"
 

@@ -3,7 +3,7 @@
 // hour; the stair's token climbs only in the carved order.
 #include <cmath>
 
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

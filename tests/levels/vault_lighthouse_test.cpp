@@ -2,7 +2,7 @@
 // path and a ship steered off course: both puzzles start over and can still be finished.
 #include <fstream>
 
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // fourth notch and the kite on the chart, and its hatch opens on the sight's stars only.
 #include <cmath>
 
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

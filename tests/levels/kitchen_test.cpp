@@ -1,6 +1,6 @@
 // The kitchen's cupboard opens only with the jars in the recipe's order, and its burners take
 // taps only once the stove is lit: flames set before that do not bake the pie.
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 
