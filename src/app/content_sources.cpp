@@ -1,3 +1,5 @@
+// Content sources. Sections: compiling a level script (with the lint's lines) and the text
+// table in memory · finding the sources newer than their ord files.
 #include "app/content_sources.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Painting the inspector: outlines and names over the canvas, then the panel of lines.
 #include "app/inspector_paint.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The level watch. Sections: file stamps and names · polling and the snapshot of the
+// level's files · checking what changed · reloading the level (compiling its script first) ·
+// showing what does not load.
 #include "app/level_watch.h"
 
 #include <optional>

@@ -1,3 +1,6 @@
+// The JSON form of records. Sections: record -> JSON · JSON -> record (the reader, with an
+// error for every field that is not as its table says) · layout of JSON text · documents
+// (names, bytes, level scripts from JSON or ord files).
 #include "authoring/json_form.h"
 
 #include <algorithm>

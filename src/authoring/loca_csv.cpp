@@ -1,3 +1,6 @@
+// The text table's CSV form. Sections: records and separators · cells and placeholders ·
+// columns of the header · rows into the table, with an error for every cell that is not
+// right.
 #include "authoring/loca_csv.h"
 
 #include <algorithm>

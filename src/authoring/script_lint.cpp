@@ -1,3 +1,7 @@
+// The lint. Sections: names and patterns (placeholders, did you mean) · template (the
+// engine's detached build walked for objects, group fields, variables, puzzlers, sounds and
+// the faults kinds declare) · script (groups, conditions, commands and their arguments,
+// groups that run themselves) · lint lines and script pointers.
 #include "authoring/script_lint.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The game's command line. Sections: number and size readers · language codes · the parser
+// (flags without a value, then those with one, then the combinations refused) · the usage text.
 #include "frontend/command_line.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The host. Sections: start (SDL, window or offscreen surface, renderer, fonts, mixer) · the
+// window's renderer and its GL probe · tilt · events (mouse, touch, keys, the window) ·
+// drawing, fitting and refreshing the canvas · screenshots.
 #include "frontend/host.h"
 
 #include <SDL_image.h>

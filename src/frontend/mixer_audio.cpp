@@ -1,3 +1,5 @@
+// SDL_mixer output. Sections: decoding a clip on first play · opening the mixer · voices on
+// mixer channels: playing, stopping, asking.
 #include "frontend/mixer_audio.h"
 
 #include <SDL.h>

@@ -1,3 +1,7 @@
+// The renderer. Sections: colours · sprite pictures and their recoloured copies · the
+// letterbox · textures and text entries · the draw list (ops, quads, clipping) · drawing
+// images, text, particles and objects · preloading · gathering and playing a frame ·
+// screenshots.
 #include "frontend/renderer.h"
 
 #include <SDL_image.h>

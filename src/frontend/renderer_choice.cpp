@@ -1,3 +1,6 @@
+// The window's renderer. Sections: the mode names · the facts that choose (software GL,
+// framebuffer drivers) and the choice · the GL probe, a child process that reports the
+// display's GL, and its own side (RunGlProbe).
 #include "frontend/renderer_choice.h"
 
 #include <SDL.h>

@@ -1,3 +1,6 @@
+// Replays. Sections: tokens, numbers and names · canvas and screen points · finding a named
+// object · the reader (LoadReplay) · the player (frames, then the commands in order) · the
+// recorder.
 #include "frontend/replay.h"
 
 #include <algorithm>

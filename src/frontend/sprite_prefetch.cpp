@@ -1,3 +1,5 @@
+// The sprite prefetch. Sections: the thread's priority · listing a template's sprites (on the
+// calling thread, one template a Poll) · finishing and stopping · the background thread.
 #include "frontend/sprite_prefetch.h"
 
 #include <SDL.h>

@@ -1,3 +1,6 @@
+// SVG bands. Sections: cutting the document (the root's size and view, the pieces beside
+// each band) · one band's document and its pixels · putting bands into the picture · how
+// many bands · rasterising in bands on the task pool.
 #include "frontend/svg_bands.h"
 
 #include <SDL_image.h>

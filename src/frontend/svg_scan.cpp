@@ -1,3 +1,5 @@
+// The SVG scan. Sections: the root's size · tags and elements · numbers, tokens and
+// transforms · the box of a path · the boxes of shapes and groups (Collect) · stroke reach.
 #include "frontend/svg_scan.h"
 
 #include <algorithm>

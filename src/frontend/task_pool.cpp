@@ -1,3 +1,4 @@
+// The task pool: adding tasks, and running them on the caller and helper threads.
 #include "frontend/task_pool.h"
 
 #include <SDL.h>

@@ -1,3 +1,6 @@
+// Text. Sections: characters (breaks, spaces, UTF-8) · fonts found through fontconfig · the
+// font library (faces, fallback chains, coverage, missing glyphs) · laying out and rendering
+// a text into lines.
 #include "frontend/text.h"
 
 #include <SDL.h>

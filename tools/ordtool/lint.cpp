@@ -1,3 +1,6 @@
+// ordtool lint. Sections: reading files and finding the content root · the shell's sounds ·
+// the linter (a template through the engine's loader, then a script against it) · linting a
+// whole content tree · the command line.
 #include "ordtool/lint.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // id a template uses must be in Loca/Loca.csv, every row must have every language, every
 // character must be in the fonts the game ships, and no text may overflow its widget's
 // rectangle at its font size in any language, measured by the front end's own layout.
+// Sections: object paths and code points · the checker (ids, glyphs, overflow) · the command.
 #include <SDL.h>
 
 #include <algorithm>

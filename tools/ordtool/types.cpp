@@ -1,5 +1,6 @@
 // ordtool types [--json | --markdown]: every registered component type with its fields
 // (kind and default) and the methods that bindings, animation events and Invoke can call.
+// Sections: rows of types and fields · JSON · Markdown · the command.
 #include <algorithm>
 #include <iostream>
 #include <memory>
