@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build, the game and the tests need and this
-# machine lacks. Safe to run again: it asks apt only for missing packages.
+# machine lacks, and any packages named on its command line (scripts/clang-tidy.sh names
+# its own). Safe to run again: it asks apt only for missing packages.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
     fonts-dejavu-core fonts-droid-fallback fonts-nanum
     # The window tests and scripts/measure-window.sh: a display with Mesa's software GL.
     xvfb libgl1-mesa-dri xfonts-base
+    "$@"
 )
 
 missing=()

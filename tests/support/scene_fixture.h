@@ -37,11 +37,11 @@ using Puzzle::Data::Executor;
 using Puzzle::Data::SceneData;
 using Strings = std::vector<std::string>;
 
-inline Command Cmd(std::string name, Strings args = {}, float delay = 0, int range = 0,
+inline Command Cmd(std::string name, const Strings& args = {}, float delay = 0, int range = 0,
                    float delayStep = 0) {
     Command c;
     c.name = std::move(name);
-    c.args = std::move(args);
+    c.args = args;
     c.delay = delay;
     c.range = range;
     c.delayStep = delayStep;
@@ -67,10 +67,10 @@ inline ExecGroup Group(std::string name, std::vector<Command> cmds) {
     return Group(std::move(name), std::vector<Executor>{When("", std::move(cmds))});
 }
 
-inline Condition Is(std::string name, Strings args = {}) {
+inline Condition Is(std::string name, const Strings& args = {}) {
     Condition c;
     c.name = std::move(name);
-    c.args = std::move(args);
+    c.args = args;
     return c;
 }
 
