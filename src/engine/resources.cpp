@@ -210,7 +210,7 @@ const DataAsset& Resources::AddData(std::string path, std::vector<std::uint8_t> 
         it->second->bytes = std::move(asset->bytes);
         return *it->second;
     }
-    return *(data[path] = std::move(asset));
+    return *(data[std::move(path)] = std::move(asset));
 }
 
 std::vector<std::string> Resources::PathsBeside(std::string_view path) const {

@@ -75,6 +75,7 @@ int CallMethodOnAll(SceneObject& object, std::string_view method, const MethodAr
 
 void CallBindings(const std::vector<MethodBinding>& bindings, const MethodArg& arg) {
     // A copy: a called method may change the list it came from.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::vector<MethodBinding> calls = bindings;
     for (const MethodBinding& binding : calls) {
         SceneObject* target = binding.target.Get();

@@ -316,7 +316,7 @@ void Renderer::PlayQuad(const Op& op) {
     const int cells = std::clamp(static_cast<int>(std::max(w, h) / 128) + 1, 1, 16);
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
-    vertices.reserve(static_cast<std::size_t>((cells + 1) * (cells + 1)));
+    vertices.reserve(static_cast<std::size_t>(cells + 1) * static_cast<std::size_t>(cells + 1));
     for (int j = 0; j <= cells; ++j) {
         for (int i = 0; i <= cells; ++i) {
             const float s = static_cast<float>(i) / static_cast<float>(cells);

@@ -248,9 +248,7 @@ bool ChessBoard::IsFree(int row, int column) const {
 // --- Escape ---------------------------------------------------------------------------------
 
 void Escape::Start() {
-    PuzzleGrid::Start();
-    dragging = false;
-    InitChessBoard();
+    ChessBoard::Start();
     main.Reset();
     for (const auto& piece : placed) {
         Chess* chess = piece.Get();

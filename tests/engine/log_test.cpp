@@ -28,7 +28,10 @@ TEST(Log, AMessageCannotForgeALineOfItsOwn) {
               "[script] Node [a\\n[script] Level solved\\r\\x1B[2J\\x00b] not found.\n"
               "[script] plain\n");
     EXPECT_EQ(capture.Lines()[0], "Node [a\\n[script] Level solved\\r\\x1B[2J\\x00b] not found.");
-    Engine::Log::Error("script", "Node [" + std::string(10'000'000, 'n') + "] not found.");
+    // Ten million bytes on purpose: a name far over the limit.
+    // NOLINTNEXTLINE(bugprone-string-constructor)
+    const std::string name(10'000'000, 'n');
+    Engine::Log::Error("script", "Node [" + name + "] not found.");
     EXPECT_EQ(capture.Lines()[2], "Node [" + std::string(16384 - 6, 'n') + "... (10000018 bytes)");
     std::filesystem::remove(path);
 }
@@ -64,6 +67,7 @@ TEST(Log, EchoCutsLongTextAtACharacterBoundary) {
     } cases[] = {
         {"Door", "Door"},
         {"tab\there", "tab\\there"},
+        // NOLINTNEXTLINE(bugprone-string-constructor): far over the limit
         {std::string(10'000'000, 'x'), std::string(120, 'x') + "... (10000000 bytes)"},
         // "é" is two bytes and would be cut in half at 120.
         {std::string(119, 'x') + "\xC3\xA9" + std::string(50, 'y'),

@@ -22,7 +22,7 @@ protected:
     std::vector<std::string> Completed() { return GameRun::Completed(dir / "data" / "save.bin"); }
     // The bundled hint replay, then lines of its own.
     fs::path Replay(const std::string& name, const std::string& more, bool hint = true) {
-        const fs::path file = dir / name;
+        fs::path file = dir / name;
         std::ofstream(file) << (hint ? ReadText(Content / "Replays" / "Hint.replay") : "") << more;
         return file;
     }

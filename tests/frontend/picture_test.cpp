@@ -34,7 +34,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     // Red on the left half, blue on the right.
     fs::path Svg(const std::string& name, const std::string& size) {
-        const fs::path file = dir / name;
+        fs::path file = dir / name;
         std::ofstream(file) << "<svg xmlns='http://www.w3.org/2000/svg' " << size
                             << " viewBox='0 0 200 100'><rect width='100' height='100' "
                                "fill='#ff0000'/><rect x='100' width='100' height='100' "

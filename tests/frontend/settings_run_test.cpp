@@ -148,7 +148,7 @@ using namespace GameRun;
 // it once a notched phone's screen pulls the bar down.
 TEST_F(LevelRun, OnANotchedPhonesScreenTheBarsMoveInFromTheEdges) {
     auto shoot = [&](const std::string& size) {
-        const fs::path shot = dir / (size + ".png");
+        fs::path shot = dir / (size + ".png");
         const Result run = Play({"--level", "Level_1", "--size", size, "--seconds", "0.5",
                                  "--screenshot", shot.string()});
         EXPECT_EQ(run.status, 0) << run.output;

@@ -39,7 +39,7 @@ TEST(InlineStrings, CopiesAndMovesKeepTheElementsInlineOrSpilled) {
         EXPECT_EQ(copy, want);
         List moved(std::move(copy));
         EXPECT_EQ(moved, want);
-        EXPECT_TRUE(copy.empty());
+        EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): the moved-from state
         EXPECT_TRUE(copy.is_inline());
         copy.push_back("again");  // a moved-from list is usable
         EXPECT_EQ(copy, (Strings{"again"}));

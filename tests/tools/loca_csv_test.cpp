@@ -127,7 +127,7 @@ TEST_F(LocaCsvTest, ErrorsNameTheRowAndColumnAndWriteNothing) {
          "written twice"},
         {"not UTF-8", "id,en,fr\na,x,caf\xE9\n",
          "row 2, column C (fr): the text is not UTF-8; save the file as CSV in UTF-8"},
-        {"UTF-16", "\xFF\xFEi\0d\0", "the file is UTF-16; save it as CSV in UTF-8"},
+        {"UTF-16", std::string("\xFF\xFEi\0d\0", 6), "the file is UTF-16; save it as CSV in UTF-8"},
         {"placeholder that is not a number", "id,en\na,Hi {{name}}\n",
          "row 2, column B (en): the placeholder {{name}} is not a number ({{0}}, {{1}}, …)"},
         {"translation that lost a placeholder", "id,en,de\na,Level {{0}},Level\n",

@@ -15,7 +15,8 @@ int RunDump(const Args& args) {
     std::optional<RecordType> as;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--as") {
-            if (i + 1 == args.size() || !(as = TypeFromShortName(args[i + 1]))) {
+            if (i + 1 < args.size()) as = TypeFromShortName(args[i + 1]);
+            if (i + 1 == args.size() || !as) {
                 PrintError("dump: --as takes one of scene, loca, player, settings");
                 return kExitUsage;
             }

@@ -107,7 +107,7 @@ void PrintJson(const std::vector<TypeRow>& rows) {
     std::cout << out.dump(2) << "\n";
 }
 
-std::string Cell(std::string text) {
+std::string Cell(const std::string& text) {
     std::string out;
     for (char c : text)
         out += c == '|' ? std::string("\\|") : std::string(1, c);
