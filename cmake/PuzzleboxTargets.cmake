@@ -51,6 +51,8 @@ function(puzzlebox_floor_checks)
     foreach(floor IN LISTS floors)
         add_executable(floor_check_${floor} ${stub})
         target_link_libraries(floor_check_${floor} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${floor}>")
+        # Only whether it links matters: no symbols or debug sections to write.
+        target_link_options(floor_check_${floor} PRIVATE -s)
         get_property(dirs GLOBAL PROPERTY PUZZLEBOX_FLOOR_DIRS_${floor})
         puzzlebox_floor_reach(${floor} reach)
         string(APPEND text "list(APPEND floors ${floor})\n"
