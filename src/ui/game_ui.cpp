@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/game.h"
+#include "core/scene.h"
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/component_sort.h"
@@ -17,6 +18,7 @@
 #include "media/rate_util.h"
 #include "platform/ad.h"
 #include "player/player.h"
+#include "ui/hint_stages.h"
 #include "ui/item_bar.h"
 #include "ui/level_item.h"
 
@@ -207,6 +209,8 @@ void GameUI::DestroyPuzzle() {
     Engine::SceneObject* current = sceneObject.Get();
     if (!current) return;
     if (Audio* audio = Game::GameAudio()) audio->StopAudio();
+    // A hint left open would speak of the level that is gone.
+    SetActive(helpPanel, false);
     current->Destroy();
     Game::SetActiveScene(nullptr);
     sceneObject.Reset();
@@ -282,6 +286,8 @@ void GameUI::UIEvent(const std::string& name, const std::string& param) {
         ShowAd();
     } else if (name == "HideHelp") {
         HideHelp();
+    } else if (name == "HintPicture") {
+        ShowHintPicture();
     } else if (name == "Complete") {
         SetActive(completeEffect, true);
     } else if (name == "Reset") {
@@ -377,16 +383,51 @@ std::string GameUI::HintPicturePath(int level) {
 
 void GameUI::ShowHelp() {
     SetActive(helpPanel, true);
+    SetActive(helpNoAd, false);
+    hintStage = -1;
+    hintPicture = HintPicturePath(currentLevel);
+    const HintStages* stages = nullptr;
+    if (Engine::SceneObject* level = sceneObject.Get())
+        stages = level->GetComponentInChildren<HintStages>();
+    Core::Scene* scene = Game::ActiveScene();
+    if (stages && scene && helpText) hintStage = stages->Current(*scene);
+    if (hintStage < 0) {
+        SetActive(helpText, false);
+        SetActive(helpPictureBtn, false);
+        ShowHintPictureAt(hintPicture);
+        return;
+    }
+    const HintStage& stage = stages->stages[static_cast<std::size_t>(hintStage)];
+    if (!stage.picture.empty()) hintPicture = stage.picture;
+    Engine::Log::Info(kChannel, "Hint stage " + std::to_string(hintStage + 1) + " of " +
+                                    LevelName(currentLevel) + ": " + stage.text);
+    SetActive(helpText, true);
+    if (auto* text = helpText->GetComponent<Loca::LocaText>()) {
+        text->locaId = stage.text;
+        text->UpdateText();
+    }
+    SetActive(helpPictureBtn, true);
+    if (Engine::Image* picture = helpContent.Get()) picture->Owner().SetActive(false);
+    SetActive(helpShowBtn, false);
+    SetActive(helpAnimation, false);
+}
+
+void GameUI::ShowHintPicture() {
+    if (!IsActive(helpPanel)) return;
+    SetActive(helpText, false);
+    SetActive(helpPictureBtn, false);
+    ShowHintPictureAt(hintPicture);
+}
+
+void GameUI::ShowHintPictureAt(const std::string& path) {
     Engine::Image* picture = helpContent.Get();
     if (picture) {
         // A level without a picture shows none, quietly: asking the resources for a
         // missing sprite would log it.
-        const std::string path = HintPicturePath(currentLevel);
         Engine::Resources& resources = GetWorld().GetResources();
         picture->sprite =
             resources.Resolve(path, {".svg", ".png"}) ? resources.LoadSprite(path) : nullptr;
     }
-    SetActive(helpNoAd, false);
     const bool locked = showAd && !Player::PuzzleCompleted("Ad_" + std::to_string(currentLevel));
     if (picture) picture->Owner().SetActive(!locked);
     SetActive(helpShowBtn, locked);

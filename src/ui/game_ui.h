@@ -49,6 +49,10 @@ public:
     Engine::Ref<Engine::SceneObject> helpAnimation;
     Engine::Ref<Engine::SceneObject> helpShowBtn;
     Engine::Ref<Engine::SceneObject> helpNoAd;
+    // A hint told in stages (Puzzle.UI.HintStages on the level): the nudge's localised text
+    // and the button that goes on to the picture. Optional.
+    Engine::Ref<Engine::SceneObject> helpText;
+    Engine::Ref<Engine::SceneObject> helpPictureBtn;
     Engine::Ref<Engine::SceneObject> soundOn;
     Engine::Ref<Engine::SceneObject> soundOff;
     bool showAd = false;
@@ -100,7 +104,10 @@ public:
     // The hint panel: the level's picture ("Help/Pic/L_" and its number), hidden behind a
     // rewarded video while showAd is set and the level's "Ad_" key is not in the completed
     // list.
+    // With stages, the first stage that holds gives a text nudge and its picture waits for
+    // "HintPicture" (ShowHintPicture), which shows it, or the lock, as a single picture is.
     void ShowHelp();
+    void ShowHintPicture();
     void HideHelp();
     // The "ShowAd" event: asks for a video for the current level; none to be had shows
     // the no-video notice at once.
@@ -114,6 +121,8 @@ public:
     // For tests and the debugger.
     int CurrentLevel() const { return currentLevel; }
     int AdLevel() const { return adLevel; }
+    // The stage the hint panel showed last; -1: the level's single picture.
+    int ShownHintStage() const { return hintStage; }
     Engine::SceneObject* CurrentTemplate() const { return sceneObject.Get(); }
     const std::vector<Engine::Ref<LevelItem>>& LevelButtons() const { return levelButtons; }
 
@@ -129,11 +138,15 @@ public:
 private:
     void ToggleSound();
     void ShowNoVideo();  // the hint panel's no-video state
+    // The picture (or its lock) of the hint at path.
+    void ShowHintPictureAt(const std::string& path);
     void ShowSoundFaces(bool on);
 
     Engine::Ref<Engine::SceneObject> sceneObject;
     int currentLevel = 0;
     int adLevel = 0;  // the level whose video is playing; 0: none asked for
+    int hintStage = -1;
+    std::string hintPicture;  // the picture the open hint shows on request
     std::vector<Engine::Ref<LevelItem>> levelButtons;
     std::string startLevel;
     bool reportedButtons = false;  // a short level list is logged once

@@ -5,6 +5,7 @@
 #include "engine/registry.h"
 #include "ui/device_layout.h"
 #include "ui/game_ui.h"
+#include "ui/hint_stages.h"
 #include "ui/item_bar.h"
 #include "ui/level_item.h"
 #include "ui/settings.h"
@@ -35,6 +36,8 @@ void RegisterUiTypes() {
         .Field("helpAnimation", &GameUI::helpAnimation)
         .Field("helpShowBtn", &GameUI::helpShowBtn)
         .Field("helpNoAd", &GameUI::helpNoAd)
+        .Field("helpText", &GameUI::helpText)
+        .Field("helpPictureBtn", &GameUI::helpPictureBtn)
         .Field("soundOn", &GameUI::soundOn)
         .Field("soundOff", &GameUI::soundOff)
         .Field("showAd", &GameUI::showAd)
@@ -66,6 +69,12 @@ void RegisterUiTypes() {
         .Method("ShowItemBar", &ItemBar::ShowItemBar)
         .Method("HideItemBar", &ItemBar::HideItemBar);
     registry.Register<UIItem>("Puzzle.UI.UIItem");
+
+    registry.RegisterRecord<HintStage>("Puzzle.UI.HintStage")
+        .Field("condition", &HintStage::condition)
+        .Field("text", &HintStage::text)
+        .Field("picture", &HintStage::picture);
+    registry.Register<HintStages>("Puzzle.UI.HintStages").Field("stages", &HintStages::stages);
 
     registry.Register<LevelItem>("Puzzle.UI.LevelItem")
         .Field("lockName", &LevelItem::lockName)

@@ -44,7 +44,8 @@ TEST_F(HintRun, AGrantedVideoShowsThePictureAndItStaysUnlockedAfterARestart) {
     }
 
     // A new start, no video this time: the hint opens unlocked, without the video button.
-    const fs::path open = Replay("open.replay", "wait 0.2\ntap @Help\nwait 0.5\n", false);
+    const fs::path open =
+        Replay("open.replay", "wait 0.2\ntap @Help\nwait 0.5\ntap @ShowPicture\nwait 0.3\n", false);
     run = Run("none", open, "again.png");
     ASSERT_EQ(run.status, 0) << run.output;
     Picture again(dir / "again.png");

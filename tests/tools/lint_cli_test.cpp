@@ -215,3 +215,45 @@ TEST_F(LintCliTest, OneRunNamesEveryMistakeOfATreeWithPlaces) {
                   ":2:16: /: not valid JSON (syntax error while parsing value - unexpected '}'; "
                   "expected '[', '{', or a literal)\n");
 }
+
+namespace {
+
+TEST_F(LintCliTest, HintStagesNameGroupsTextsAndPicturesThatExist) {
+    std::filesystem::create_directories(Path("game/Prefab/Level"));
+    std::filesystem::create_directories(Path("game/Scripts"));
+    std::filesystem::create_directories(Path("game/Loca"));
+    std::filesystem::create_directories(Path("game/Help/Pic"));
+    WriteText("game/Loca/Loca.csv", "id,en\nhint.door,Drag the key.\nhint.start,Look around.\n");
+    WriteText("game/Help/Pic/L_1_door.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>");
+    WriteText("game/Scripts/Level_1.script.json", kCleanScript);
+    const auto level = [&](const std::string& stages) {
+        WriteText("game/Prefab/Level/Level_1.json",
+                  R"({"name": "Level_1", "components": [
+  {"type": "Puzzle.Core.Scene", "configAsset": "Scripts/Level_1"},
+  {"type": "Puzzle.UI.HintStages", "stages": [)" +
+                      stages + R"(]}],
+  "children": [{"name": "Door",
+                "components": [{"type": "Puzzle.Elements.Clicker", "clickAction": "door"}]}]})");
+        return Run({"lint", Path("game")});
+    };
+    ToolRun run =
+        level(R"({"condition": "hasKey", "text": "hint.door", "picture": "Help/Pic/L_1_door"},
+    {"condition": "", "text": "hint.start"})");
+    EXPECT_EQ(run.exit, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+
+    run = level(R"({"condition": "hasKye", "text": "hint.dor", "picture": "Help/Pic/L_9"},
+    {"condition": "hasKey", "text": "hint.start"})");
+    EXPECT_EQ(run.exit, 1);
+    const std::string file = Path("game/Prefab/Level/Level_1.json");
+    for (const char* want :
+         {"/components/1/stages/0/condition: hint stage condition group \"hasKye\" is not "
+          "defined in the script",
+          "/components/1/stages/0/text: hint stage text \"hint.dor\" is not in the text table",
+          "/components/1/stages/0/picture: hint stage picture \"Help/Pic/L_9\" not found",
+          "/components/1/stages/1: warning: the last hint stage has a condition"}) {
+        EXPECT_NE(run.out.find(want), std::string::npos) << want << "\n" << run.out;
+    }
+}
+
+}  // namespace

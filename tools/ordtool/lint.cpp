@@ -19,6 +19,7 @@
 #include "engine/templates.h"
 #include "engine/world.h"
 #include "game/register_types.h"
+#include "ordtool/hint_lint.h"
 
 namespace OrdTool {
 
@@ -164,6 +165,15 @@ public:
             } else {
                 Finding(Puzzle::Core::LintLine(path, positions ? &*positions : nullptr, issue),
                         issue.warning);
+            }
+        }
+        if (level && !templateText.empty()) {
+            for (const HintFinding& f :
+                 LintHintStages(templateText, *script, ContentRootOf(templatePath))) {
+                Finding(
+                    Engine::Located(templatePath, templatePositions ? &*templatePositions : nullptr,
+                                    f.jsonPath, (f.warning ? "warning: " : "") + f.message),
+                    f.warning);
             }
         }
     }

@@ -1,0 +1,75 @@
+// The staged hint of every bundled level, opened at two points of its walkthrough: at the
+// start it nudges towards the first step, further on towards the step the player is at,
+// never one already done. The walkthrough still solves the level with the hint opened and
+// closed along the way.
+#include "game_run.h"
+
+namespace {
+
+using namespace GameRun;
+
+struct StagePoint {
+    int level;
+    int command;       // the hint is opened before this command of the walkthrough (0-based)
+    const char* text;  // the text id of the stage shown there
+};
+
+// The second point of each level: its step, and what the panel says about it.
+const StagePoint kPoints[] = {
+    {1, 11, "hint_key"},    {2, 17, "hint_bed"},     {3, 23, "hint_pipes"},
+    {4, 17, "hint_tune"},   {5, 21, "hint_scrap"},   {6, 23, "hint_take"},
+    {7, 15, "hint_set"},    {8, 15, "hint_wheel"},   {9, 13, "hint_power"},
+    {10, 13, "hint_scope"}, {11, 13, "hint_match"},  {12, 15, "hint_key"},
+    {13, 9, "hint_crank"},  {14, 19, "hint_tubes"},  {15, 19, "hint_fountains"},
+    {16, 31, "hint_take"},  {17, 15, "hint_key"},    {18, 58, "hint_flags"},
+    {19, 25, "hint_steps"}, {20, 9, "hint_banners"},
+};
+
+// The walkthrough's commands without comments and blank lines.
+std::vector<std::string> Commands(const std::string& replay) {
+    std::vector<std::string> out;
+    for (std::string line : Lines(replay)) {
+        line = line.substr(0, line.find('#'));
+        const auto end = line.find_last_not_of(" \t\r");
+        if (end == std::string::npos) continue;
+        out.push_back(line.substr(0, end + 1));
+    }
+    return out;
+}
+
+class HintStages : public LevelRun, public testing::WithParamInterface<StagePoint> {};
+
+TEST_P(HintStages, FollowTheWalkthrough) {
+    const StagePoint point = GetParam();
+    const std::string level = "Level_" + std::to_string(point.level);
+    const std::vector<std::string> commands =
+        Commands(ReadText(Content / "Replays" / (level + ".replay")));
+    ASSERT_GT(commands.size(), static_cast<std::size_t>(point.command));
+    std::string replay;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (i == 1 || i == static_cast<std::size_t>(point.command))
+            replay += "wait 0.3\ntap @Help\nwait 0.6\ntap @Close\nwait 0.6\n";
+        replay += commands[i] + "\n";
+    }
+    const std::string log = PlayLevel(level, "stages", replay);
+    std::vector<std::string> shown;
+    const std::string mark = "Hint stage ";
+    for (const std::string& line : Lines(log)) {
+        const auto at = line.find(mark);
+        if (at != std::string::npos) shown.push_back(line.substr(line.rfind(' ') + 1));
+    }
+    const std::string prefix = "level_" + std::to_string(point.level) + ".";
+    ASSERT_EQ(shown.size(), 2u) << log;
+    EXPECT_EQ(shown[0], prefix + "hint_start");
+    EXPECT_EQ(shown[1], prefix + point.text);
+    EXPECT_TRUE(Has(log, "Loaded Prefab/Level/Level_" + std::to_string(point.level + 1)) ||
+                point.level == 20)
+        << "the walkthrough no longer solves " << level;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bundled, HintStages, testing::ValuesIn(kPoints),
+                         [](const testing::TestParamInfo<StagePoint>& info) {
+                             return "Level_" + std::to_string(info.param.level);
+                         });
+
+}  // namespace
