@@ -21,6 +21,7 @@
 #include "ui/hint_stages.h"
 #include "ui/item_bar.h"
 #include "ui/level_item.h"
+#include "ui/settings.h"
 
 namespace Puzzle {
 namespace UI {
@@ -99,6 +100,8 @@ void GameUI::Update(float deltaTime) {
 }
 
 void GameUI::StartGame() {
+    if (Settings* settings = settingPanel ? settingPanel->GetComponent<Settings>() : nullptr)
+        settings->CloseSubPanels();
     for (const auto* object : {&transaction, &completeEffect, &resetScene, &levelSelect, &helpPanel,
                                &settingPanel, &topBar, &bottomBar}) {
         SetActive(*object, false);
@@ -303,7 +306,8 @@ bool GameUI::OnBackKey() {
     // A switch is under way: the overlay covers the screen until it is done.
     if (IsActive(transaction)) return true;
     if (IsActive(settingPanel)) {
-        HideSetting();
+        Settings* settings = settingPanel->GetComponent<Settings>();
+        if (!settings || !settings->CloseOpenSubPanel()) HideSetting();
         return true;
     }
     if (IsActive(helpPanel)) {
@@ -374,6 +378,8 @@ void GameUI::HideHelpEffect() {
 }
 
 void GameUI::HideSetting() {
+    if (Settings* settings = settingPanel ? settingPanel->GetComponent<Settings>() : nullptr)
+        settings->CloseSubPanels();
     ClosePanel(settingPanel);
 }
 

@@ -18,9 +18,24 @@ void Show(const Engine::Ref<Engine::SceneObject>& panel) {
 }  // namespace
 
 void Settings::Start() {
+    CloseSubPanels();
+}
+
+void Settings::CloseSubPanels() {
     for (const auto* panel : {&panelTeam, &panelReset, &panelLanguage, &panelMore}) {
         if (Engine::SceneObject* o = panel->Get()) o->SetActive(false);
     }
+}
+
+bool Settings::CloseOpenSubPanel() {
+    // The reset question first: it may sit above any other.
+    for (const auto* panel : {&panelReset, &panelLanguage, &panelTeam, &panelMore}) {
+        if (Engine::SceneObject* o = panel->Get(); o && o->ActiveInHierarchy()) {
+            ClosePanel(*panel);
+            return true;
+        }
+    }
+    return false;
 }
 
 void Settings::HidePanel() {

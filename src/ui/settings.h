@@ -42,6 +42,13 @@ public:
     void HideLanguage();
     // Erases progress (settings stay) and restarts the shell at the main menu.
     void ResetGame();
+
+    // Back while a sub-panel is open closes that one (the language list without applying a
+    // choice) and leaves the settings panel open; false when none is open.
+    bool CloseOpenSubPanel();
+    // Every sub-panel closed at once, as the settings panel closes: the next opening starts
+    // on the panel itself.
+    void CloseSubPanels();
 };
 
 }  // namespace UI

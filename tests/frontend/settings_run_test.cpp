@@ -165,3 +165,44 @@ TEST_F(LevelRun, OnANotchedPhonesScreenTheBarsMoveInFromTheEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Back closes the open sub-panel and leaves the settings panel open; the settings panel,
+// closed by Back or by a reset, opens next time on itself, not on a stale sub-panel.
+TEST_F(SettingsRun, BackClosesTheSubPanelFirstAndClosingSettingsClosesThemAll) {
+    struct Case {
+        const char* name;
+        const char* lines;
+        const char* missing;  // an object that must not be shown at the end; "" none
+    };
+    const Case cases[] = {
+        {"credits, Back: settings stay", "tap @Team\nwait 0.5\nback\nwait 0.5\ntap @Sound\n", ""},
+        {"language, Back: settings stay, no choice applied",
+         "tap @Language\nwait 0.5\ntap @Toggle_ja\nback\nwait 0.5\ntap @Team\nwait 0.5\n", ""},
+        {"reset question, Back twice, reopened",
+         "tap @Reset\nwait 0.5\nback\nwait 0.5\nback\nwait 0.8\ntap @Settings\nwait 0.5\n"
+         "tap @ResetConfirm\n",
+         "ResetConfirm"},
+        {"language after a reset, reopened",
+         "tap @Reset\nwait 0.5\ntap @ResetConfirm\nwait 1\ntap @Settings\nwait 0.5\n"
+         "tap @LanguageOk\n",
+         "LanguageOk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "data");
+        const Result run = Replay(std::string("wait 0.2\ntap @Settings\nwait 0.5\n") + c.lines);
+        if (*c.missing) {
+            EXPECT_EQ(run.status, 2) << run.output;
+            EXPECT_TRUE(Has(run.output, std::string("no active object named '") + c.missing))
+                << run.output;
+        } else {
+            EXPECT_EQ(run.status, 0) << run.output;
+        }
+    }
+    // The language list closed by Back applied nothing.
+    EXPECT_NE(Setting("language"), 22);
+}
+
+}  // namespace
