@@ -254,7 +254,17 @@ void GameUI::ShowLevels() {
         item->SetVisible(i <= n);
         item->SetLock(i == n);
         item->SetSolved(i + 1 < n);
+        item->ShowName(i + 1, i < n);
         ShowNumber(item->Owner().FindChild("Button/Text"), i + 1);
+    }
+    // How far the player is: solved levels of all, wherever the gaps are.
+    if (Engine::SceneObject* progress =
+            levelSelect ? levelSelect->FindChild("Progress") : nullptr) {
+        int solved = 0;
+        for (int k = 1; k <= levelCount; ++k)
+            solved += Player::PuzzleCompleted(LevelName(k)) ? 1 : 0;
+        if (auto* text = progress->GetComponent<Loca::LocaText>())
+            text->SetReplace({std::to_string(solved), std::to_string(levelCount)});
     }
     if (Engine::SceneObject* list = levelSelect.Get()) {
         if (Engine::SceneObject* view = list->FindChild("InfoGroup/ScrollView")) {

@@ -2,6 +2,7 @@
 
 #include "engine/scene_object.h"
 #include "engine/widgets.h"
+#include "loca/loca_text.h"
 #include "ui/ui_button.h"
 
 namespace Puzzle {
@@ -31,6 +32,17 @@ void LevelItem::SetLock(bool locked) {
 
 void LevelItem::SetSolved(bool solved) {
     if (Engine::SceneObject* mark = Child(Owner(), solvedName)) mark->SetActive(solved);
+}
+
+void LevelItem::ShowName(int level, bool shown) {
+    Engine::SceneObject* name = Child(Owner(), nameName);
+    if (!name) return;
+    name->SetActive(shown);
+    if (!shown) return;
+    if (auto* text = name->GetComponent<Loca::LocaText>()) {
+        text->locaId = "level_" + std::to_string(level) + ".title";
+        text->UpdateText();
+    }
 }
 
 }  // namespace UI

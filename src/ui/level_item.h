@@ -16,12 +16,15 @@ public:
     std::string iconName;
     std::string buttonName;  // carries the Puzzle.UI.UIButton
     std::string solvedName;  // optional mark of a solved level; empty: none
+    std::string nameName;    // optional localised text for the room's name; empty: none
 
     void SetVisible(bool visible);
     // Shows the lock or the picture, and switches the click off or on. Missing children are
     // skipped.
     void SetLock(bool locked);
     void SetSolved(bool solved);
+    // The room's name ("level_7.title") under an open button; hidden when shown is false.
+    void ShowName(int level, bool shown);
 };
 
 }  // namespace UI

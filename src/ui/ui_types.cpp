@@ -80,7 +80,8 @@ void RegisterUiTypes() {
         .Field("lockName", &LevelItem::lockName)
         .Field("iconName", &LevelItem::iconName)
         .Field("buttonName", &LevelItem::buttonName)
-        .Field("solvedName", &LevelItem::solvedName);
+        .Field("solvedName", &LevelItem::solvedName)
+        .Field("nameName", &LevelItem::nameName);
 
     registry.Register<Settings>("Puzzle.UI.Settings")
         .Field("btnContinue", &Settings::btnContinue)

@@ -5,11 +5,13 @@
 
 #include "engine/widgets.h"
 #include "media/audio.h"
+#include "loca/loca_text.h"
 #include "media/rate_util.h"
 #include "platform/store_page.h"
 #include "player/player.h"
 #include "support/shell_fixture.h"
 #include "ui/item_bar.h"
+#include "ui/level_item.h"
 #include "ui/ui_button.h"
 
 namespace ShellTest {
@@ -344,6 +346,30 @@ TEST_F(ShellLevel, HelpGlowsOnceALevelHasRunSixtySecondsAndCountsAnewForTheNext)
     ui->ShowMain();  // the menu has no scene: no time counts there
     world.Step(61.0f);
     EXPECT_FALSE(Active("HelpEffect"));
+TEST_F(ShellLevel, TheBundledListShowsHowFarThePlayerIsAndTheNamesOfOpenRooms) {
+    world.GetResources().SetRoot(std::filesystem::path(PUZZLEBOX_BINARY_DIR) / "content");
+    for (const int n : {1, 2, 4})
+        Puzzle::Player::CompletePuzzle("Level_" + std::to_string(n));
+    shell = world.Instantiate("Prefab/UI/Shell", world.Root());
+    ASSERT_NE(shell, nullptr);
+    ui = shell->GetComponent<Puzzle::UI::GameUI>();
+    driver.StepFrames(1);
+    ui->ShowLevels();
+    // Solved rooms, wherever the gaps are: three of twenty.
+    auto* progress = Find("LevelSelect/Progress").GetComponent<Loca::LocaText>();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->replaces, (std::vector<std::string>{"3", "20"}));
+    for (int level = 1; level <= 4; ++level) {
+        SCOPED_TRACE(level);
+        Puzzle::UI::LevelItem* item = ui->LevelButtons()[level - 1].Get();
+        Engine::SceneObject* name = item->Owner().FindChild("Name");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->ActiveSelf(), level <= 3) << "open rooms only";
+        if (level <= 3) {
+            EXPECT_EQ(name->GetComponent<Loca::LocaText>()->locaId,
+                      "level_" + std::to_string(level) + ".title");
+        }
+    }
 }
 
 }  // namespace
