@@ -153,7 +153,14 @@ int SetUpDevice(const Frontend::Options& options, TemporaryDirectory& headlessDa
                     "cannot make the data directory " + data.string() + ": " + ec.message());
     }
     Engine::Device::SetPersistentDataPath(fs::absolute(data, ec).string());
-    if (options.language) Engine::Device::SetLanguage(*options.language);
+    // A window takes the desktop's language as a phone takes its own; headless runs stay
+    // in English unless told, so that CI and bug reports read the same everywhere.
+    std::optional<int> language = options.language;
+    if (!language && !options.headless) {
+        language = Frontend::LanguageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                                                std::getenv("LANG"));
+    }
+    if (language) Engine::Device::SetLanguage(*language);
     Loca::LocaManager::SetPseudo(options.pseudoLanguage);
     Engine::Device::SetAcceleration(RestingAcceleration(options));
     return 0;

@@ -61,6 +61,34 @@ std::optional<int> LanguageForCode(const std::string& code) {
     return language->device;
 }
 
+std::optional<int> LanguageFromLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+    const char* chosen = nullptr;
+    for (const char* value : {lcAll, lcMessages, lang}) {
+        if (value && *value) {
+            chosen = value;
+            break;
+        }
+    }
+    if (!chosen) return std::nullopt;
+    const std::string locale(chosen);
+    // language[_territory][.codeset][@modifier]
+    const std::string name = locale.substr(0, locale.find_first_of(".@"));
+    if (name == "C" || name == "POSIX") return std::nullopt;
+    const std::string code = name.substr(0, name.find_first_of("_-"));
+    std::string lower;
+    for (const char c : code)
+        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == "zh") {
+        const std::string territory =
+            name.size() > code.size() ? name.substr(code.size() + 1) : std::string();
+        const bool traditional = territory == "TW" || territory == "HK" || territory == "MO" ||
+                                 locale.find("Hant") != std::string::npos;
+        return traditional ? Engine::DeviceLanguage::ChineseTraditional
+                           : Engine::DeviceLanguage::ChineseSimplified;
+    }
+    return LanguageForCode(lower).value_or(Engine::DeviceLanguage::Unknown);
+}
+
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     ParseResult result;
     Options& o = result.options;

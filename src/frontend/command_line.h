@@ -45,6 +45,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args);
 // The platform language number for one of the ten language codes, or none.
 std::optional<int> LanguageForCode(const std::string& code);
 
+// The device language of a desktop: the first set of LC_ALL, LC_MESSAGES and LANG, as
+// POSIX orders them ("de_DE.UTF-8" is German; "zh_TW" and "zh_HK" traditional Chinese,
+// other "zh" simplified). None when none is set or it is "C" or "POSIX"; a language the game
+// does not speak is Unknown, which the game shows in English.
+std::optional<int> LanguageFromLocale(const char* lcAll, const char* lcMessages, const char* lang);
+
 std::string UsageText();
 
 }  // namespace Frontend

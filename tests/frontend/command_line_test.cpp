@@ -109,3 +109,34 @@ TEST(CommandLine, DefaultsWithoutFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, TheDesktopLanguageComesFromTheLocaleInPosixOrder) {
+    using namespace Engine::DeviceLanguage;
+    struct Case {
+        const char *all, *messages, *lang;
+        std::optional<int> want;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "de_DE.UTF-8", German},
+        {nullptr, "ja_JP.UTF-8", "de_DE.UTF-8", Japanese},
+        {"ru_RU.UTF-8", "ja_JP.UTF-8", "de_DE.UTF-8", Russian},
+        {"", "", "fr_CA", French},
+        {nullptr, nullptr, "pt_BR.utf8@euro", Portuguese},
+        {nullptr, nullptr, "zh_CN.UTF-8", ChineseSimplified},
+        {nullptr, nullptr, "zh_TW.UTF-8", ChineseTraditional},
+        {nullptr, nullptr, "ko", Korean},
+        {nullptr, nullptr, "nl_NL.UTF-8", Unknown},
+        {nullptr, nullptr, "C.UTF-8", std::nullopt},
+        {"POSIX", nullptr, "de_DE.UTF-8", std::nullopt},
+        {nullptr, nullptr, nullptr, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.all ? c.all : "-") + " " + (c.messages ? c.messages : "-") +
+                     " " + (c.lang ? c.lang : "-"));
+        EXPECT_EQ(Frontend::LanguageFromLocale(c.all, c.messages, c.lang), c.want);
+    }
+}
+
+}  // namespace
