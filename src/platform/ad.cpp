@@ -103,4 +103,9 @@ void Ad::Update(float deltaTime) {
     sdk->Deliver();
 }
 
+bool Ad::OnBackKey() {
+    AdSdk* sdk = Sdk();
+    return sdk && sdk->OnBack();
+}
+
 }  // namespace Platform

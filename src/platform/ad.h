@@ -32,6 +32,9 @@ public:
     virtual void Show(const std::string& placement) = 0;
     // Game time passes; a stand-in runs its clock here.
     virtual void Tick(float /*deltaTime*/) {}
+    // The phone's Back key: a video on screen takes it (and closes when it may be closed);
+    // true when one did, so the game under it does not move.
+    virtual bool OnBack() { return false; }
 
     Callbacks callbacks;
 
@@ -74,6 +77,8 @@ public:
     static bool ShowAd();
     // Once a frame, on the main thread: the SDK's clock, then its callbacks.
     static void Update(float deltaTime);
+    // The Back key offered to the SDK first; true when a video took it.
+    static bool OnBackKey();
 };
 
 }  // namespace Platform

@@ -113,6 +113,12 @@ void DesktopAds::Tick(float deltaTime) {
     }
 }
 
+bool DesktopAds::OnBack() {
+    if (!playing) return false;
+    if (mode != Mode::Error && clock >= skipAfter) Close();
+    return true;
+}
+
 void DesktopAds::Close() {
     if (!playing) return;
     playing = false;

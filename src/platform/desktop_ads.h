@@ -45,6 +45,9 @@ public:
     bool CouldShow(const std::string& placement) override;
     void Show(const std::string& placement) override;
     void Tick(float deltaTime) override;
+    // While the video plays: closed as its button would once it may be skipped; before
+    // that the key is taken and nothing happens.
+    bool OnBack() override;
 
     // The overlay's close button: rewarded once the video has run to its end.
     void Close();

@@ -81,12 +81,13 @@ void GameUI::Start() {
         Platform::Ad::OnAdRewardSuccess([self](const std::string& ret) {
             if (GameUI* ui = self.Get()) ui->OnAdSuccess(ret);
         });
-        auto failed = [self](const std::string& ret) {
-            if (GameUI* ui = self.Get()) ui->OnAdFailed(ret);
-        };
-        Platform::Ad::OnAdRewardFailed(failed);
+        Platform::Ad::OnAdRewardFailed([self](const std::string& ret) {
+            if (GameUI* ui = self.Get()) ui->OnAdSkipped(ret);
+        });
         // A video that cannot be shown says so too, or the player would wait for nothing.
-        Platform::Ad::OnAdShowFailed(failed);
+        Platform::Ad::OnAdShowFailed([self](const std::string& ret) {
+            if (GameUI* ui = self.Get()) ui->OnAdFailed(ret);
+        });
     }
 }
 
@@ -313,6 +314,8 @@ void GameUI::UIEvent(const std::string& name, const std::string& param) {
 }
 
 bool GameUI::OnBackKey() {
+    // A video on screen closes first; the game under it stays where it is.
+    if (Platform::Ad::OnBackKey()) return true;
     // A switch is under way: the overlay covers the screen until it is done.
     if (IsActive(transaction)) return true;
     if (IsActive(settingPanel)) {
@@ -480,11 +483,20 @@ void GameUI::OnAdFailed(const std::string&) {
     ShowNoVideo();
 }
 
-void GameUI::ShowNoVideo() {
+void GameUI::OnAdSkipped(const std::string&) {
+    adLevel = 0;
+    ShowNoVideo(true);
+}
+
+void GameUI::ShowNoVideo(bool skipped) {
     if (Engine::Image* picture = helpContent.Get()) picture->Owner().SetActive(false);
     SetActive(helpShowBtn, false);
     SetActive(helpAnimation, false);
     SetActive(helpNoAd, true);
+    if (auto* text = helpNoAd ? helpNoAd->GetComponent<Loca::LocaText>() : nullptr) {
+        text->locaId = skipped ? "shell.hint_skipped" : "shell.hint_no_video";
+        text->UpdateText();
+    }
 }
 
 }  // namespace UI

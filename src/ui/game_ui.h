@@ -115,8 +115,10 @@ public:
     // The SDK's reward granted: unlocks the hint of the level that asked for the video,
     // whatever level is open now, and shows it if that level's hint is open.
     void OnAdSuccess(const std::string& placement);
-    // No reward (refused, or no video): the no-video notice.
+    // No video could be shown: the no-video notice.
     void OnAdFailed(const std::string& placement);
+    // The player closed the video before its end: the notice says the hint stays locked.
+    void OnAdSkipped(const std::string& placement);
 
     // For tests and the debugger.
     int CurrentLevel() const { return currentLevel; }
@@ -137,7 +139,7 @@ public:
 
 private:
     void ToggleSound();
-    void ShowNoVideo();  // the hint panel's no-video state
+    void ShowNoVideo(bool skipped = false);  // the hint panel's no-video state
     // The picture (or its lock) of the hint at path.
     void ShowHintPictureAt(const std::string& path);
     void ShowSoundFaces(bool on);

@@ -72,3 +72,25 @@ TEST_F(HintRun, NoVideoOrASkippedOneShowsTheNoticeAndUnlocksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Back while the video plays closes the video, not the level under it: no reward, the hint
+// panel still open on its notice that the hint stays locked.
+TEST_F(HintRun, BackDuringTheVideoClosesTheVideoFirst) {
+    const Result run = Run("grant",
+                           Replay("back.replay",
+                                  "wait 0.2\ntap @Help\nwait 0.5\ntap @ShowPicture\nwait 0.3\n"
+                                  "tap @ShowAd\nwait 0.5\n"
+                                  "back\nwait 0.2\n"  // too early to skip: nothing moves
+                                  "tap @Countdown\nwait 3.2\nback\nwait 0.3\ntap @NoAd\n"
+                                  "tap @Close\nwait 0.5\ntap @Help\n",
+                                  false),
+                           "back.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Has(run.output, "[ads] The video was closed before its end.")) << run.output;
+    EXPECT_TRUE(Completed().empty());
+    EXPECT_FALSE(Has(ReadText(dir / "log.txt"), "Loaded Prefab/Level/Level_0"));
+}
+
+}  // namespace
