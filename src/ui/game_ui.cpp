@@ -213,8 +213,9 @@ void GameUI::DestroyPuzzle() {
     Engine::SceneObject* current = sceneObject.Get();
     if (!current) return;
     if (Audio* audio = Game::GameAudio()) audio->StopAudio();
-    // A hint left open would speak of the level that is gone.
+    // A hint left open would speak of the level that is gone, and a drag would drop on it.
     SetActive(helpPanel, false);
+    if (ItemBar* bar = Bar()) bar->CancelDrags();
     current->Destroy();
     Game::SetActiveScene(nullptr);
     sceneObject.Reset();

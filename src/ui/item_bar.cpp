@@ -172,6 +172,11 @@ void ItemBar::OnSelect(UIItem& item) {
     }
 }
 
+void ItemBar::CancelDrags() {
+    for (UIItem* slot : Slots())
+        slot->CancelDrag();
+}
+
 const Engine::Sprite* ItemBar::GetIcon(const std::string& item) const {
     for (const Util::IconData& data : icons) {
         if (data.name == item) return data.icon;
@@ -290,6 +295,20 @@ void UIItem::OnEndDrag(Engine::PointerEventData& event) {
     const Engine::Vec3 at = *w - bias;
     scene->SetLastClickPosition(at);
     Elements::DropAt(scene->Owner(), at);
+}
+
+void UIItem::CancelDrag() {
+    if (!dragging) return;
+    dragging = false;
+    Owner().SetSiblingIndex(siblingIndex);
+    if (ItemBar* owner = bar.Get()) owner->ShowDropTarget(std::nullopt);
+    StopMove();
+    if (Engine::SceneObject* face = Icon()) face->Rect().SetWorldPosition(startPositon);
+}
+
+void UIItem::OnDisable() {
+    // The event system sends no end of the drag to an object that is gone.
+    CancelDrag();
 }
 
 void UIItem::FlyHome() {

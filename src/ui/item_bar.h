@@ -61,6 +61,8 @@ public:
 
     // For tests and the debugger: the slots in order.
     std::vector<UIItem*> Slots();
+    // Every drag under way ends without a drop (the level it would drop on is going).
+    void CancelDrags();
 
 private:
     void CollectSlots();
@@ -94,6 +96,11 @@ public:
 
     void SetIcon(const Engine::Sprite* sprite);
     void StopMove();  // ends the icon's flight at once
+    // A drag under way ends without a drop: the icon is back in its slot at once and no
+    // drop outline stays. Also when the bar goes (a level left mid-drag).
+    void CancelDrag();
+    void OnDisable() override;
+    bool Dragging() const { return dragging; }
 
 private:
     // Where the pointer meets the icon's plane, in world space.

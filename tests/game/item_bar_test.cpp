@@ -152,6 +152,29 @@ TEST_F(ItemBarTest, DraggingOntoTheDoorOutlinesItAndDropsTheItemThere) {
     EXPECT_EQ(World(Icon(0)), World(Slot(0)));
 }
 
+// Back mid-drag: the level goes and the bars with it; the drag ends without a drop, the
+// icon is in its slot and no outline stays, and the finger let go later drops nothing.
+TEST_F(ItemBarTest, LeavingTheLevelMidDragEndsTheDragWithoutADrop) {
+    Enter();
+    driver.Tap(At(Room("Box")));
+    driver.Advance(0.5f);
+    const Engine::Vec2 from = At(Slot(0));
+    const Engine::Vec2 door = At(Room("Door"));
+    driver.Down(from);
+    driver.Move(from + Engine::Vec2{0, 20});
+    driver.Move(door);
+    ASSERT_TRUE(Find("Outline").ActiveSelf());
+    ui->UIEvent("Back", "");
+    driver.Advance(Puzzle::UI::GameUI::switchDelay + 0.05f);
+    EXPECT_TRUE(Active("LevelSelect"));
+    EXPECT_FALSE(Find("Outline").ActiveSelf()) << "no outline over the level list";
+    EXPECT_FALSE(bar->Slots()[0]->Dragging());
+    EXPECT_EQ(World(Icon(0)), World(Slot(0))) << "the icon is home";
+    EXPECT_EQ(Slot(0).SiblingIndex(), 0);
+    driver.Up(door);
+    EXPECT_EQ(World(Icon(0)), World(Slot(0)));
+}
+
 TEST_F(ItemBarTest, ALetGoWhosePointCannotBeFoundSkipsOnlyTheDrop) {
     Enter();
     driver.Tap(At(Room("Box")));
