@@ -23,7 +23,7 @@ namespace Engine {
 // ---------------------------------------------------------------------------------------
 // Controller model
 
-enum class TrackProperty { Active, Position, Rotation, Scale, Color, Alpha, Sprite };
+enum class TrackProperty { Active, Position, Rotation, Scale, Color, Alpha, Sprite, Raycast };
 
 struct AnimatorController {
     struct Key {
@@ -253,7 +253,7 @@ private:
             {"active", TrackProperty::Active},     {"position", TrackProperty::Position},
             {"rotation", TrackProperty::Rotation}, {"scale", TrackProperty::Scale},
             {"color", TrackProperty::Color},       {"alpha", TrackProperty::Alpha},
-            {"sprite", TrackProperty::Sprite}};
+            {"sprite", TrackProperty::Sprite},     {"raycast", TrackProperty::Raycast}};
         const json* property = v.contains("property") ? &v["property"] : nullptr;
         const auto found =
             std::find_if(std::begin(kProperties), std::end(kProperties), [&](const auto& p) {
@@ -261,11 +261,13 @@ private:
             });
         if (found == std::end(kProperties)) {
             return Fail(at + "/property",
-                        "expected one of active, position, rotation, scale, color, alpha, sprite");
+                        "expected one of active, position, rotation, scale, color, alpha, sprite, "
+                        "raycast");
         }
         track.property = found->second;
-        track.step =
-            track.property == TrackProperty::Active || track.property == TrackProperty::Sprite;
+        track.step = track.property == TrackProperty::Active ||
+                     track.property == TrackProperty::Sprite ||
+                     track.property == TrackProperty::Raycast;
         if (v.contains("interpolation")) {
             const json& mode = v["interpolation"];
             if (mode == "step") {
@@ -309,6 +311,7 @@ private:
                   const std::string& at) {
         switch (property) {
             case TrackProperty::Active:
+            case TrackProperty::Raycast:
                 if (!v.is_boolean()) return Fail(at, "expected true or false");
                 key.value[0] = v.get<bool>() ? 1.0f : 0.0f;
                 return true;
@@ -631,6 +634,9 @@ void Animator::Impl::ApplyTrack(const AnimatorController::Track& track, const Bi
             if (Image* image = b.image.Get(); image && keyIndex < b.sprites.size()) {
                 image->sprite = b.sprites[keyIndex];
             }
+            break;
+        case TrackProperty::Raycast:
+            if (Graphic* g = b.graphic.Get()) g->raycastTarget = value[0] != 0;
             break;
     }
 }

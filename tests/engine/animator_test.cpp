@@ -118,6 +118,7 @@ TEST_F(Animators, TracksMoveChildrenByPath) {
         {"path": "Window", "property": "scale", "keys": [[0, 1], [1, [2, 3]]]},
         {"path": "Window", "property": "color", "keys": [[0, [1, 0, 0, 1]], [1, [0, 0, 1, 0]]]},
         {"path": "Window", "property": "sprite", "keys": [[0, "Pic/One"], [0.5, "Pic/Two"]]},
+        {"path": "Window", "property": "raycast", "keys": [[0.5, false]]},
         {"path": "Window/Title", "property": "active", "keys": [[0.5, true]]},
         {"path": "Window/Gone", "property": "active", "keys": [[0, false]]}]}}]})");
     Engine::SceneObject* window = panel.FindChild("Window");
@@ -130,7 +131,9 @@ TEST_F(Animators, TracksMoveChildrenByPath) {
     world.Step(0.25f);
     EXPECT_EQ(image->sprite, one);
     EXPECT_FALSE(title->ActiveSelf());  // a stepped track says nothing before its first key
+    EXPECT_TRUE(image->raycastTarget);
     world.Step(0.25f);
+    EXPECT_FALSE(image->raycastTarget);
     EXPECT_FLOAT_EQ(window->Rect().AnchoredPosition().x, 50);
     EXPECT_FLOAT_EQ(window->Rect().AnchoredPosition().y, -25);
     EXPECT_FLOAT_EQ(window->Rect().LocalRotation(), 45);
@@ -211,7 +214,7 @@ TEST_F(Animators, ABadControllerIsOneLineNamingTheAssetAndPathAndPlaysNothing) {
         {R"({"states": [{"name": "A", "clip": {"tracks": [
              {"path": "Window", "property": "alph", "keys": [[0, 1]]}]}}]})",
          "Anim/Panel: /states/0/clip/tracks/0/property: expected one of active, position, "
-         "rotation, scale, color, alpha, sprite"},
+         "rotation, scale, color, alpha, sprite, raycast"},
         {R"({"states": [{"name": "A", "transitions": [{"to": "B"}]}]})",
          "Anim/Panel: /states/0/transitions/0/to: expected the name of a state"},
         {R"({"states": [{"name": "A", "clip": {"tracks": [

@@ -206,3 +206,25 @@ TEST_F(SettingsRun, BackClosesTheSubPanelFirstAndClosingSettingsClosesThemAll) {
 }
 
 }  // namespace
+
+namespace {
+
+// The transition overlay lets taps through as soon as it starts to fade (0.7 s after Back,
+// the level list shown under it since 0.6 s); it used to hold them until it was gone, 1.15 s.
+TEST_F(SettingsRun, TapsReachTheLevelListAsSoonAsTheOverlayFades) {
+    for (const char* wait : {"0.65", "0.72"}) {
+        SCOPED_TRACE(wait);
+        fs::remove_all(dir / "data");
+        fs::remove(dir / "log.txt");
+        const Result run = Replay(
+            std::string("wait 0.5\ntap @Back\nwait ") + wait + "\ntap @LevelButton_1\nwait 1\n",
+            {"--level", "Level_1"});
+        ASSERT_EQ(run.status, 0) << run.output;
+        int loaded = 0;
+        for (const std::string& line : Lines(ReadText(dir / "log.txt")))
+            loaded += line.find("Loaded Prefab/Level/Level_1") != std::string::npos;
+        EXPECT_EQ(loaded, std::string(wait) == "0.65" ? 1 : 2) << "opaque, then see-through";
+    }
+}
+
+}  // namespace
