@@ -7,15 +7,20 @@
 namespace Device {
 
 // On the portrait screens of notched phones (1125 x 2436, 1242 x 2688, 828 x 1792) pulls a
-// stretched rectangle 105 units in from the bottom and the top.
+// stretched rectangle in from the bottom and the top, so that 105 units at each end stay
+// clear of the notch and the home bar. The canvas is letterboxed into the screen, and the
+// bars above and below it count: only what they do not already clear is pulled in (on
+// those screens the 1080 x 1920 canvas leaves bars of about 209 units, so nothing moves).
 class IPhoneXVertical : public Engine::Component {
 public:
     static constexpr float inset = 105;
     static bool IsNotchedPortrait(Engine::Vec2 screen);
+    // The units to pull in on that screen for a canvas of that size, letterboxed into it.
+    static float InsetFor(Engine::Vec2 screen, Engine::Vec2 canvas);
     void Start() override;
 };
 
-// The same for a background: it reaches 105 units beyond the bottom and the top.
+// The same for a background: it reaches as far beyond the bottom and the top.
 class IPhoneXVerticalBg : public Engine::Component {
 public:
     void Start() override;

@@ -144,9 +144,9 @@ namespace {
 
 using namespace GameRun;
 
-// The top bar's band on screen (y down): the bar itself on a plain screen, the room below
-// it once a notched phone's screen pulls the bar down.
-TEST_F(LevelRun, OnANotchedPhonesScreenTheBarsMoveInFromTheEdges) {
+// On a notched phone's screen the letterbox around the canvas already clears the notch: the
+// bars stay where they are on a plain screen, off the room (they were pulled 105 px over it).
+TEST_F(LevelRun, OnANotchedPhonesScreenTheBarsStayOffTheRoom) {
     auto shoot = [&](const std::string& size) {
         fs::path shot = dir / (size + ".png");
         const Result run = Play({"--level", "Level_1", "--size", size, "--seconds", "0.5",
@@ -154,14 +154,12 @@ TEST_F(LevelRun, OnANotchedPhonesScreenTheBarsMoveInFromTheEdges) {
         EXPECT_EQ(run.status, 0) << run.output;
         return shot;
     };
-    const Picture plain(shoot("1080x1920")), notched(shoot("1125x2436")),
-        almost(shoot("1124x2436"));
-    ASSERT_TRUE(plain.Loaded() && notched.Loaded() && almost.Loaded());
-    const Rgb bar = plain.At(540, 50), moved = notched.At(540, 50);
-    EXPECT_GT(std::abs(bar.r - moved.r) + std::abs(bar.g - moved.g) + std::abs(bar.b - moved.b),
-              40);
-    ExpectNear(notched.At(540, 155), bar, "the bar, 105 px lower");
-    ExpectNear(almost.At(540, 50), bar, "any other size keeps the layout");
+    const Picture plain(shoot("1080x1920")), notched(shoot("1125x2436"));
+    ASSERT_TRUE(plain.Loaded() && notched.Loaded());
+    for (const int y : {50, 155, 250, 1750, 1880}) {
+        SCOPED_TRACE(y);
+        ExpectNear(notched.At(540, y), plain.At(540, y), "as on a plain screen");
+    }
 }
 
 }  // namespace

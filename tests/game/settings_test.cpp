@@ -119,17 +119,31 @@ TEST_F(SettingsPanel, WithoutAShellResetStillErasesProgressAndKeepsSettings) {
     EXPECT_EQ(Puzzle::Player::GetSetting("sound"), 0);
 }
 
-TEST(DeviceLayout, OnlyTheThreeNotchedPortraitScreensMoveTheEdges) {
+// The notch's 105 units count from the screen's edge: the letterbox bars around the canvas
+// clear them first, and only the rest is pulled in.
+TEST(DeviceLayout, OnlyWhatTheLetterboxDoesNotClearIsPulledIn) {
+    using Device::IPhoneXVertical;
+    const Engine::Vec2 canvas = Engine::World::ReferenceSize;
+    for (const Engine::Vec2 screen : {Engine::Vec2{1125, 2436}, {1242, 2688}, {828, 1792}}) {
+        EXPECT_EQ(IPhoneXVertical::InsetFor(screen, canvas), 0) << "bars of ~209 units";
+        EXPECT_NEAR(IPhoneXVertical::InsetFor(screen, screen), 105, 1e-3) << "no bars";
+    }
+    // A canvas nearly as tall as the screen: the thin bars clear part of it.
+    EXPECT_NEAR(IPhoneXVertical::InsetFor({1125, 2436}, {1125, 2336}), 55, 1e-3);
+    EXPECT_EQ(IPhoneXVertical::InsetFor({1124, 2436}, {1124, 2436}), 0) << "not a notched screen";
+    EXPECT_EQ(IPhoneXVertical::InsetFor({2436, 1125}, {2436, 1125}), 0) << "landscape";
+}
+
+TEST(DeviceLayout, TheBarsStayOutsideTheRoomOnNotchedScreens) {
     Puzzle::RegisterGameTypes();
-    struct Case {
-        Engine::Vec2 screen;
-        bool moves;
-    };
-    const Case cases[] = {{{1125, 2436}, true},  {{1242, 2688}, true},  {{828, 1792}, true},
-                          {{1124, 2436}, false}, {{2436, 1125}, false}, {{1080, 1920}, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y));
-        Engine::Device::SetScreenSize(c.screen);
+    for (const Engine::Vec2 screen : {Engine::Vec2{1125, 2436},
+                                      {1242, 2688},
+                                      {828, 1792},
+                                      {1124, 2436},
+                                      {2436, 1125},
+                                      {1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+        Engine::Device::SetScreenSize(screen);
         Engine::World world;
         Engine::SceneObject* root = world.InstantiateJson(R"({"name": "Root", "children": [
           {"name": "Content", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [7, 0], "offsetMax": [-7, 0]},
@@ -139,13 +153,12 @@ TEST(DeviceLayout, OnlyTheThreeNotchedPortraitScreensMoveTheEdges) {
           {"name": "Label", "components": [{"type": "Engine.Text", "text": "?"}, {"type": "Platform.Version"}]}]})",
                                                           world.Root(), "layout");
         Engine::HeadlessDriver(world).StepFrames(1);
-        const float in = c.moves ? 105 : 0;
         const Engine::RectTransform& content = root->FindChild("Content")->Rect();
         const Engine::RectTransform& back = root->FindChild("Back")->Rect();
-        EXPECT_EQ(content.OffsetMin().y, in);
-        EXPECT_EQ(content.OffsetMax().y, -in);
-        EXPECT_EQ(back.OffsetMin().y, -in);
-        EXPECT_EQ(back.OffsetMax().y, in);
+        EXPECT_EQ(content.OffsetMin().y, 0);
+        EXPECT_EQ(content.OffsetMax().y, 0);
+        EXPECT_EQ(back.OffsetMin().y, 0);
+        EXPECT_EQ(back.OffsetMax().y, 0);
         EXPECT_EQ(content.OffsetMin().x, 7) << "the sides stay";
         EXPECT_EQ(back.OffsetMax().x, -7);
         EXPECT_EQ(root->FindChild("Label")->GetComponent<Engine::Text>()->text, "Google Play");
