@@ -127,7 +127,8 @@ void RegisterElementTypes() {
         .EnumField("direction", &StepperMover::direction,
                    {{"Horizontal", StepperMover::Direction::Horizontal},
                     {"Vertical", StepperMover::Direction::Vertical}})
-        .Field("position", &StepperMover::position);
+        .Field("position", &StepperMover::position)
+        .Field("refuseAction", &StepperMover::refuseAction);
     registry.Register<Knob>("Puzzle.Elements.Knob")
         .Base<Core::Element>()
         .Field("puzzleName", &Knob::puzzleName)

@@ -1,8 +1,11 @@
 #include "elements/stepper_mover.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "core/game.h"
 #include "engine/scene_object.h"
+#include "media/audio.h"
 
 namespace Puzzle {
 namespace Elements {
@@ -11,6 +14,9 @@ namespace {
 
 // The finger must cover this share of the way to a neighbour before the token goes there.
 constexpr float kReach = 0.66f;
+// Past an end, the finger must go this far before the drag counts as refused.
+constexpr float kRefuseDistance = 90;
+constexpr float kShakeAmplitude = 14;
 
 }  // namespace
 
@@ -50,7 +56,10 @@ void StepperMover::OnDrag(Engine::PointerEventData& event) {
     const float along = vertical ? p.y - q.y : p.x - q.x;
     const int candidate = along < 0 ? position - 1 : position + 1;
     Engine::SceneObject* cell = CellObject(candidate);
-    if (!cell) return;  // past either end of the sequencer
+    if (!cell) {  // past either end of the sequencer
+        if (std::fabs(along) >= kRefuseDistance && !refused) Refuse();
+        return;
+    }
     const Engine::Vec3 c = cell->Rect().WorldPosition();
     const float way = vertical ? c.y - q.y : c.x - q.x;
     if (std::fabs(along) < std::fabs(way) * kReach) return;
@@ -59,7 +68,32 @@ void StepperMover::OnDrag(Engine::PointerEventData& event) {
     StartMove();
 }
 
+void StepperMover::OnEndDrag(Engine::PointerEventData&) {
+    refused = false;
+}
+
+void StepperMover::Refuse() {
+    refused = true;
+    shaking = shakeTime;
+    if (!refuseAction.empty()) {
+        Core::RunGroup(refuseAction);
+    } else if (Audio* audio = Game::GameAudio()) {
+        audio->PlayAudio("locked", false);
+    }
+}
+
 void StepperMover::Update(float deltaTime) {
+    if (shaking > 0 && !moving) {
+        shaking = std::max(0.0f, shaking - deltaTime);
+        if (Engine::SceneObject* home = CellObject(position)) {
+            // A few quick swings across the drag axis' neighbour, dying away.
+            const float f = shaking / shakeTime;
+            const float offset = kShakeAmplitude * f * std::sin((1 - f) * 6.2831853f * 4);
+            Engine::Vec3 at = home->Rect().WorldPosition();
+            (direction == Direction::Vertical ? at.y : at.x) += offset;
+            Place(at);
+        }
+    }
     const bool wasMoving = moving;
     Mover::Update(deltaTime);
     if (!wasMoving || moving || position == start) return;

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/scene_object.h"
+#include "media/audio.h"
 #include "puzzles/puzzle_types.h"
 
 namespace Puzzle {
@@ -106,7 +107,14 @@ void GridLooper::OnClickCell(Elements::Cell& cell) {
     const int i = IndexOf(cell);
     if (i < 0 || width <= 0) return;  // without columns no cell has a neighbour
     const int w = width;
-    if (std::abs(i / w - current / w) + std::abs(i % w - current % w) != 1) return;
+    if (std::abs(i / w - current / w) + std::abs(i % w - current % w) != 1) {
+        if (!refuseAction.empty()) {
+            Core::RunGroup(refuseAction);
+        } else if (Audio* audio = Game::GameAudio()) {
+            audio->PlayAudio("locked", false);
+        }
+        return;
+    }
     const std::size_t at = static_cast<std::size_t>(i);
     if (map[at] == 1) {
         Reset();
@@ -200,6 +208,7 @@ void RegisterGridTypes() {
             .Field("wrongActionDuration", &GridLooper::wrongActionDuration)
             .Field("playAction", &GridLooper::playAction)
             .Field("wrongAction", &GridLooper::wrongAction)
+            .Field("refuseAction", &GridLooper::refuseAction)
             .Field("correctSprites", &GridLooper::correctSprites)
             .Method("PlayCurrent", &GridLooper::PlayCurrent)
             .Method("ChangeCell", &GridLooper::ChangeCell)

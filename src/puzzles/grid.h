@@ -60,6 +60,9 @@ public:
     float wrongActionDuration = 0;  // extra pause after a failed path
     std::string playAction;
     std::string wrongAction;
+    // A tap on a cell that cannot come next (not beside the path's end, the end itself
+    // included) runs this group; without one it plays the sound "locked".
+    std::string refuseAction;
     std::vector<const Engine::Sprite*> correctSprites;  // a cell on the path shows these
 
     void Start() override;
