@@ -13,6 +13,8 @@ packages=(
     fonts-dejavu-core fonts-droid-fallback fonts-nanum
     # The window tests and scripts/measure-window.sh: a display with Mesa's software GL.
     xvfb libgl1-mesa-dri xfonts-base
+    # content/Music/generate.py encodes the music loops it makes as Ogg Vorbis.
+    sox libsox-fmt-base
     "$@"
 )
 

@@ -12,6 +12,7 @@
 #include "loca/loca_types.h"
 #include "media/audio.h"
 #include "media/movie_helper.h"
+#include "media/music.h"
 #include "puzzles/puzzle_types.h"
 #include "ui/ui_types.h"
 
@@ -34,6 +35,7 @@ void RegisterGameTypes() {
     registry.Register<Audio>("Puzzle.Audio")
         .Field("clips", &Audio::clips)
         .Method("StopAudio", &Audio::StopAudio);
+    registry.Register<Music>("Puzzle.Music");
 
     registry.Register<Util::MovieHelper>("Util.MovieHelper")
         .Field("animator", &Util::MovieHelper::animator)

@@ -161,6 +161,11 @@ std::int32_t Player::GetSetting(std::string_view key) {
     return it == data.end() ? 0 : it->value;
 }
 
+bool Player::HasSetting(std::string_view key) {
+    const auto& data = S().settings.data;
+    return FindIf(data, [&](const Data::Setting& e) { return e.key == key; }) != data.end();
+}
+
 void Player::SetSetting(std::string_view key, std::int32_t value) {
     if (!Fits("Setting key", key)) return;
     State& s = S();

@@ -31,6 +31,8 @@ public:
 
     // Value of the first setting with that key; 0 when there is none.
     static std::int32_t GetSetting(std::string_view key);
+    // Whether the settings hold that key at all (a setting whose absence means on).
+    static bool HasSetting(std::string_view key);
     // Sets or appends the setting, then writes "/setting.bin" (also when nothing changed).
     static void SetSetting(std::string_view key, std::int32_t value);
 

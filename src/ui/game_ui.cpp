@@ -15,6 +15,7 @@
 #include "engine/world.h"
 #include "loca/loca_text.h"
 #include "media/audio.h"
+#include "media/music.h"
 #include "media/rate_util.h"
 #include "platform/ad.h"
 #include "player/player.h"
@@ -63,6 +64,10 @@ void GameUI::Awake() {
 void GameUI::Start() {
     if (Audio* audio = Owner().GetComponent<Audio>()) Game::SetGameAudio(audio);
     ShowSoundFaces(Player::GetSetting(Player::SettingSound) != 0);
+    const bool musicOnSetting =
+        !Player::HasSetting(Music::SettingMusic) || Player::GetSetting(Music::SettingMusic) != 0;
+    SetActive(musicOn, musicOnSetting);
+    SetActive(musicOff, !musicOnSetting);
     if (startLevel.empty()) {
         StartGame();
     } else {
@@ -207,6 +212,7 @@ void GameUI::LoadSceneNow(const std::string& path) {
     rect.SetLocalRotation(0);
     instance->SetName(path);
     Engine::Log::Info(kChannel, "Loaded " + path);
+    PlayMusicFor(path);
 }
 
 void GameUI::DestroyPuzzle() {
@@ -236,6 +242,7 @@ void GameUI::ShowMain() {
 }
 
 void GameUI::ShowLevels() {
+    PlayMusicFor(menuPath);
     SetActive(levelSelect, true);
     SetActive(topBar, false);
     SetActive(bottomBar, false);
@@ -311,6 +318,8 @@ void GameUI::UIEvent(const std::string& name, const std::string& param) {
         Platform::RateUtil::Rate();
     } else if (name == "Sound") {
         ToggleSound();
+    } else if (name == "Music") {
+        ToggleMusic();
     }
 }
 
@@ -348,7 +357,26 @@ void GameUI::ToggleSound() {
     } else {
         Player::SetSetting(Player::SettingSound, 1);
         ShowSoundFaces(true);
+        RefreshMusic();
     }
+}
+
+void GameUI::ToggleMusic() {
+    const bool on =
+        !Player::HasSetting(Music::SettingMusic) || Player::GetSetting(Music::SettingMusic) != 0;
+    Player::SetSetting(Music::SettingMusic, on ? 0 : 1);
+    SetActive(musicOn, !on);
+    SetActive(musicOff, on);
+    RefreshMusic();
+}
+
+void GameUI::PlayMusicFor(std::string_view templatePath) {
+    if (Music* player = music ? music->GetComponent<Music>() : nullptr)
+        player->PlayFor(templatePath);
+}
+
+void GameUI::RefreshMusic() {
+    if (Music* player = music ? music->GetComponent<Music>() : nullptr) player->Refresh();
 }
 
 void GameUI::ShowSoundFaces(bool on) {

@@ -55,6 +55,10 @@ public:
     Engine::Ref<Engine::SceneObject> helpPictureBtn;
     Engine::Ref<Engine::SceneObject> soundOn;
     Engine::Ref<Engine::SceneObject> soundOff;
+    // The music loop's player (Puzzle.Music) and the music switch's faces. Optional.
+    Engine::Ref<Engine::SceneObject> music;
+    Engine::Ref<Engine::SceneObject> musicOn;
+    Engine::Ref<Engine::SceneObject> musicOff;
     bool showAd = false;
 
     void Awake() override;  // becomes Game::UI()
@@ -139,6 +143,9 @@ public:
 
 private:
     void ToggleSound();
+    void ToggleMusic();
+    void PlayMusicFor(std::string_view templatePath);
+    void RefreshMusic();
     void ShowNoVideo(bool skipped = false);  // the hint panel's no-video state
     // The picture (or its lock) of the hint at path.
     void ShowHintPictureAt(const std::string& path);

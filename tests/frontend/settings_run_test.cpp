@@ -127,8 +127,9 @@ TEST_F(SettingsRun, TheSoundSwitchSilencesEverythingAndStaysOffAfterARestart) {
         won = won || line.find("Run action [door]") != std::string::npos;
     }
     EXPECT_TRUE(won);
-    EXPECT_EQ(played, std::vector<std::string>{"[audio] Playing Sounds/click"})
-        << "only the tap on Settings sounds";
+    EXPECT_EQ(played, (std::vector<std::string>{"[audio] Playing Music/Menu (loop)",
+                                                "[audio] Playing Sounds/click"}))
+        << "the menu's loop and the tap on Settings, then nothing";
 
     fs::remove(dir / "log.txt");
     fs::remove(dir / "data" / "save.bin");
@@ -223,6 +224,38 @@ TEST_F(SettingsRun, TapsReachTheLevelListAsSoonAsTheOverlayFades) {
             loaded += line.find("Loaded Prefab/Level/Level_1") != std::string::npos;
         EXPECT_EQ(loaded, std::string(wait) == "0.65" ? 1 : 2) << "opaque, then see-through";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The music switch: a missing "music" setting plays the loops (the menu's, then the room's);
+// switched off it is saved and kept over a restart, and the sound effects still play.
+TEST_F(SettingsRun, TheMusicSwitchStopsTheLoopsAndStaysOffAfterARestart) {
+    auto loops = [&] {
+        std::vector<std::string> out;
+        for (const std::string& line : Lines(ReadText(dir / "log.txt")))
+            if (line.starts_with("[audio] Playing Music/")) out.push_back(line);
+        return out;
+    };
+    Result run = Replay("wait 0.2\ntap @Continue\nwait 1.5\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(loops(), (std::vector<std::string>{"[audio] Playing Music/Menu (loop)",
+                                                 "[audio] Playing Music/Level_1 (loop)"}));
+
+    fs::remove(dir / "log.txt");
+    run = Replay("wait 0.2\ntap @Settings\nwait 0.5\ntap @Music\ntap @Close\nwait 0.5\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Setting("music"), 0);
+    EXPECT_EQ(Setting("sound"), 1) << "sound stays on";
+
+    fs::remove(dir / "log.txt");
+    run =
+        Play({"--level", "Level_1", "--replay", (Content / "Replays" / "Level_1.replay").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(loops().empty());
+    EXPECT_TRUE(Has(ReadText(dir / "log.txt"), "[audio] Playing Sounds/")) << "effects still play";
 }
 
 }  // namespace
