@@ -19,6 +19,7 @@
 #include "media/rate_util.h"
 #include "platform/ad.h"
 #include "player/player.h"
+#include "ui/colour_mark.h"
 #include "ui/hint_stages.h"
 #include "ui/item_bar.h"
 #include "ui/level_item.h"
@@ -68,6 +69,8 @@ void GameUI::Start() {
         !Player::HasSetting(Music::SettingMusic) || Player::GetSetting(Music::SettingMusic) != 0;
     SetActive(musicOn, musicOnSetting);
     SetActive(musicOff, !musicOnSetting);
+    SetActive(marksOn, ColourMark::On());
+    SetActive(marksOff, !ColourMark::On());
     if (startLevel.empty()) {
         StartGame();
     } else {
@@ -320,6 +323,8 @@ void GameUI::UIEvent(const std::string& name, const std::string& param) {
         ToggleSound();
     } else if (name == "Music") {
         ToggleMusic();
+    } else if (name == "ColourMarks") {
+        ToggleColourMarks();
     }
 }
 
@@ -368,6 +373,14 @@ void GameUI::ToggleMusic() {
     SetActive(musicOn, !on);
     SetActive(musicOff, on);
     RefreshMusic();
+}
+
+void GameUI::ToggleColourMarks() {
+    const bool on = !ColourMark::On();
+    Player::SetSetting(ColourMark::SettingColourMarks, on ? 1 : 0);
+    SetActive(marksOn, on);
+    SetActive(marksOff, !on);
+    ColourMark::ApplyAll(GetWorld().Root());
 }
 
 void GameUI::PlayMusicFor(std::string_view templatePath) {

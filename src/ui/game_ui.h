@@ -59,6 +59,9 @@ public:
     Engine::Ref<Engine::SceneObject> music;
     Engine::Ref<Engine::SceneObject> musicOn;
     Engine::Ref<Engine::SceneObject> musicOff;
+    // The colour-marks switch's faces. Optional.
+    Engine::Ref<Engine::SceneObject> marksOn;
+    Engine::Ref<Engine::SceneObject> marksOff;
     bool showAd = false;
 
     void Awake() override;  // becomes Game::UI()
@@ -144,6 +147,7 @@ public:
 private:
     void ToggleSound();
     void ToggleMusic();
+    void ToggleColourMarks();
     void PlayMusicFor(std::string_view templatePath);
     void RefreshMusic();
     void ShowNoVideo(bool skipped = false);  // the hint panel's no-video state

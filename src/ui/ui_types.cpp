@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/registry.h"
+#include "ui/colour_mark.h"
 #include "ui/device_layout.h"
 #include "ui/game_ui.h"
 #include "ui/hint_stages.h"
@@ -43,6 +44,8 @@ void RegisterUiTypes() {
         .Field("music", &GameUI::music)
         .Field("musicOn", &GameUI::musicOn)
         .Field("musicOff", &GameUI::musicOff)
+        .Field("marksOn", &GameUI::marksOn)
+        .Field("marksOff", &GameUI::marksOff)
         .Field("showAd", &GameUI::showAd)
         .Method("StartGame", &GameUI::StartGame)
         .Method("SwitchScene", &GameUI::SwitchScene)
@@ -72,6 +75,7 @@ void RegisterUiTypes() {
         .Method("ShowItemBar", &ItemBar::ShowItemBar)
         .Method("HideItemBar", &ItemBar::HideItemBar);
     registry.Register<UIItem>("Puzzle.UI.UIItem");
+    registry.Register<ColourMark>("Puzzle.UI.ColourMark");
 
     registry.RegisterRecord<HintStage>("Puzzle.UI.HintStage")
         .Field("condition", &HintStage::condition)

@@ -259,3 +259,42 @@ TEST_F(SettingsRun, TheMusicSwitchStopsTheLoopsAndStaysOffAfterARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Music off and colour marks on are saved in setting.bin and kept over a restart; the marks
+// (off by default) then show on the coloured things, here a white circle on Level 4's red
+// door button.
+TEST_F(SettingsRun, MusicAndColourMarksSurviveARestart) {
+    constexpr int kRedButtonX = 763, kRedButtonY = 563;  // canvas pixels, y down
+    auto redButton = [&](const std::string& shot) {
+        const Result run =
+            Play({"--level", "Level_4", "--seconds", "0.5", "--screenshot", (dir / shot).string()});
+        EXPECT_EQ(run.status, 0) << run.output;
+        Picture picture(dir / shot);
+        EXPECT_TRUE(picture.Loaded());
+        return picture.Loaded() ? picture.At(kRedButtonX, kRedButtonY) : Rgb{0, 0, 0};
+    };
+    const Rgb plain = redButton("plain.png");
+    EXPECT_EQ(Setting("colourmarks"), -1) << "off by default, nothing written";
+    EXPECT_LT(plain.g, 150) << "the red button without a mark";
+
+    Result run = Replay(
+        "wait 0.2\ntap @Settings\nwait 0.5\ntap @Music\ntap @ColourMarks\ntap @Close\n"
+        "wait 0.5\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Setting("music"), 0);
+    EXPECT_EQ(Setting("colourmarks"), 1);
+
+    // A new start: the level shows the marks and plays no loop.
+    fs::remove(dir / "log.txt");
+    const Rgb marked = redButton("marked.png");
+    EXPECT_FALSE(Has(ReadText(dir / "log.txt"), "Playing Music/"));
+    EXPECT_EQ(Setting("music"), 0);
+    EXPECT_EQ(Setting("colourmarks"), 1);
+    EXPECT_GT(marked.r, 200);
+    EXPECT_GT(marked.g, 200) << "the white circle of red";
+    EXPECT_GT(marked.b, 200);
+}
+
+}  // namespace
