@@ -8,7 +8,7 @@ packages=(
     build-essential cmake pkg-config clang-format
     clang-16 libclang-rt-16-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-    nlohmann-json3-dev libfontconfig-dev libzstd-dev
+    nlohmann-json3-dev libfontconfig-dev libzstd-dev libunibreak-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-dejavu-core fonts-droid-fallback fonts-nanum
     # The window tests and scripts/measure-window.sh: a display with Mesa's software GL.

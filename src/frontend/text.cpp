@@ -12,16 +12,10 @@
 #include <cstdio>
 
 #include "engine/log.h"
+#include "frontend/line_breaks.h"
 
 namespace Frontend {
 namespace {
-
-// Breaks may fall between any two of these characters, as CJK text has no spaces.
-bool BreaksAnywhere(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x2FFF) || (c >= 0x3000 && c <= 0x30FF) ||
-           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
-}
 
 bool IsSpace(char32_t c) {
     return c == ' ' || c == '\t' || c == 0x3000;
@@ -309,37 +303,39 @@ TextImage FontLibrary::Render(const TextRequest& request) {
         return width;
     };
 
-    // Greedy wrapping over tokens: a run of spaces, a single CJK character, or a word.
+    // Greedy wrapping at the break opportunities of the Unicode rules: each piece between two
+    // of them goes on the line if it fits (spaces at its end take no room), else starts the
+    // next one. A piece wider than the box stays whole and overflows.
     struct Span {
         std::size_t from, to;
     };
     std::vector<Span> lines;
     const float limit = request.wrap ? request.boxWidth : 0;
-    std::size_t lineStart = 0, i = 0;
-    std::size_t lineEnd = 0;  // end of the last token that fits
-    while (i <= text.size()) {
-        if (i == text.size() || text[i] == '\n') {
-            lines.push_back({lineStart, i});
-            lineStart = lineEnd = ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        if (IsSpace(text[i])) {
-            while (j < text.size() && IsSpace(text[j]))
-                ++j;
-        } else if (!BreaksAnywhere(text[i])) {
-            while (j < text.size() && text[j] != '\n' && !IsSpace(text[j]) &&
-                   !BreaksAnywhere(text[j])) {
-                ++j;
+    std::size_t paragraph = 0;
+    while (paragraph <= text.size()) {
+        std::size_t end = text.find(U'\n', paragraph);
+        if (end == std::u32string::npos) end = text.size();
+        const std::u32string_view body(text.data() + paragraph, end - paragraph);
+        const std::vector<bool> breakBefore =
+            limit > 0 ? LineBreakOpportunities(body) : std::vector<bool>(body.size(), false);
+        std::size_t lineStart = paragraph;
+        std::size_t piece = paragraph;
+        while (piece < end) {
+            std::size_t next = piece + 1;
+            while (next < end && !breakBefore[next - paragraph])
+                ++next;
+            std::size_t shown = next;
+            while (shown > piece && IsSpace(text[shown - 1]))
+                --shown;
+            if (limit > 0 && piece > lineStart &&
+                static_cast<float>(measure(lineStart, shown)) > limit) {
+                lines.push_back({lineStart, piece});
+                lineStart = piece;
             }
+            piece = next;
         }
-        if (limit > 0 && !IsSpace(text[i]) && i > lineStart &&
-            static_cast<float>(measure(lineStart, j)) > limit) {
-            lines.push_back({lineStart, lineEnd});
-            lineStart = i;
-        }
-        lineEnd = j;
-        i = j;
+        lines.push_back({lineStart, end});
+        paragraph = end + 1;
     }
 
     int ascent = 0, descent = 0;

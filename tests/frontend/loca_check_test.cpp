@@ -18,7 +18,11 @@ constexpr const char* kLevel = R"({"name": "Level_1",
     {"name": "Odd", "rect": {"size": [900, 100]},
      "components": [{"type": "Engine.Text", "fontSize": 40}, {"type": "Loca.LocaText", "locaId": "a.glyph"}]},
     {"name": "Typo", "rect": {"size": [900, 100]},
-     "components": [{"type": "Engine.Text"}, {"type": "Loca.LocaText", "locaId": "a.fist"}]}
+     "components": [{"type": "Engine.Text"}, {"type": "Loca.LocaText", "locaId": "a.fist"}]},
+    {"name": "Skip", "rect": {"size": [300, 200]},
+     "components": [{"type": "Engine.Image"}, {"type": "Engine.Button"}],
+     "children": [{"name": "Label", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+       "components": [{"type": "Engine.Text", "fontSize": 40}, {"type": "Loca.LocaText", "locaId": "a.skip"}]}]}
   ]})";
 
 std::string Row(const std::string& id, const std::string& en, const std::string& de,
@@ -37,7 +41,10 @@ TEST(LocaCheck, ReportsMissingIdsEmptyColumnsUnknownGlyphsAndOverflows) {
         << "id,note,en,zh,de,fr,pt,es,it,ko,ja,ru\n"
         << Row("a.fits", "Yes", "Ja", "Да")
         << Row("a.long", "A sentence far too long for its little box", "Ja", "Да")
-        << Row("a.gap", "Yes", "", "Да") << Row("a.glyph", "Yes", "Ja", "Да \xF4\x8F\xBF\xBD");
+        << Row("a.gap", "Yes", "", "Да")
+        << Row("a.glyph", "Yes", "Ja", "Да \xF4\x8F\xBF\xBD")
+        // Two lines fit the button's height, but a button's label has one.
+        << Row("a.skip", "Skip", "Überspringen (kein Tipp)", "Да");
 
     const Result run = RunGame({ORDTOOL_PATH, "loca", "check", content.string()}, false);
     fs::remove_all(content);
@@ -47,13 +54,15 @@ TEST(LocaCheck, ReportsMissingIdsEmptyColumnsUnknownGlyphsAndOverflows) {
              at + "Typo: loca id \"a.fist\" is not in Loca/Loca.csv",
              at + "Narrow: en: a.long overflows its 200 x 50 rectangle by ",
              at + "Odd: ru: a.glyph: U+10FFFD is in none of the game's fonts",
+             at + "Skip/Label: de: a.skip wraps; a button's label is one line",
              std::string("Loca/Loca.csv: row 4"),
-             std::string("4 findings"),
+             std::string("5 findings"),
          }) {
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     }
     EXPECT_EQ(run.output.find("Fits"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Narrow: de"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Skip/Label: en"), std::string::npos) << run.output;
 }
 
 TEST(LocaCheck, UsageErrors) {

@@ -39,6 +39,7 @@ namespace fs = std::filesystem;
 constexpr const char* kTable = "Loca/Loca.csv";
 constexpr const char* kShell = "Prefab/UI/Shell";
 constexpr const char* kLevels = "Prefab/Level";
+constexpr const char* kVideo = "Prefab/UI/AdVideo";
 
 std::string ObjectPath(const Engine::SceneObject& object, const Engine::SceneObject& top) {
     std::string path = object.Name();
@@ -70,11 +71,29 @@ struct Checker {
         if (reported.insert(finding).second) findings.push_back(std::move(finding));
     }
 
+    // Ids a widget shows at run time beside its authored one: the hint panel's nudges, the
+    // level list's room names, the hint panel's notice after a skipped video.
+    std::vector<const Loca::Language*> AlsoShown(const std::string& path) const {
+        std::vector<const Loca::Language*> out;
+        const auto ends = [&](std::string_view tail) { return path.ends_with(tail); };
+        for (const Loca::Language& entry : table.languages) {
+            const std::string& id = entry.id;
+            const bool level = id.starts_with("level_");
+            if ((ends("HelpPanel/Window/Nudge") && level &&
+                 id.find(".hint_") != std::string::npos) ||
+                (path.find("/LevelButton_") != std::string::npos && ends("/Name") && level &&
+                 id.ends_with(".title")) ||
+                (ends("HelpPanel/Window/NoAd") && id == "shell.hint_skipped"))
+                out.push_back(&entry);
+        }
+        return out;
+    }
+
     void CheckTree(Engine::SceneObject& top, const std::string& file) {
-        const Loca::LocaManager* manager = Puzzle::Game::Loca();
         for (Loca::LocaText* loca : top.GetComponentsInChildren<Loca::LocaText>(true)) {
             Engine::SceneObject& object = loca->Owner();
-            const std::string where = file + ": " + ObjectPath(object, top);
+            const std::string path = ObjectPath(object, top);
+            const std::string where = file + ": " + path;
             const Loca::Language* entry = Entry(loca->locaId);
             if (!entry) {
                 std::vector<std::string_view> ids;
@@ -86,50 +105,77 @@ struct Checker {
             }
             const auto* widget = object.GetComponent<Engine::Text>();
             if (!widget) continue;
-            const Engine::Vec2 box = object.Rect().Size();
-            for (const Engine::SpokenLanguage& language : Engine::kSpokenLanguages) {
-                const std::string code(language.code);
-                const std::string* raw = Loca::TextFor(*entry, code);
-                if (!raw || raw->empty()) continue;  // the table's own finding
-                // A number shown through a placeholder is measured at two digits.
-                const std::string text = Loca::FillText(*raw, {"20", "20", "20", "20"}, entry->id);
-                const Engine::Font* font = std::string_view(code) == "zh"
-                                               ? loca->original
-                                               : (manager ? manager->defautFont : nullptr);
-                const std::string face = font ? font->file.string() : std::string();
-                for (const char32_t c : Frontend::DecodeUtf8(text)) {
-                    if (c == '\n' || c == ' ' || fonts.Covers(c, face)) continue;
-                    Add(where + ": " + code + ": " + entry->id + ": " + Hex(c) +
-                        " is in none of the game's fonts");
-                }
-                Frontend::TextRequest request;
-                request.text = text;
-                request.fontFile = face;
-                request.size = widget->fontSize;
-                request.boxWidth = box.x;
-                request.boxHeight = box.y;
-                request.alignment = widget->alignment;
-                request.wrap = widget->wrap;
-                const Frontend::TextImage image = fonts.Render(request);
-                if (!image.surface) continue;
-                const float overW = static_cast<float>(image.surface->w) - box.x;
-                // A line's height holds the leading under the descenders, which may hang
-                // out of the rectangle without clipping a glyph.
-                const float leading = 0.1f * static_cast<float>(widget->fontSize);
-                const float overH = static_cast<float>(image.surface->h) - leading - box.y;
-                if (overW < 1 && overH < 1) continue;
-                std::string by;
-                if (overW >= 1)
-                    by = std::to_string(static_cast<int>(std::ceil(overW))) + " px in width";
-                if (overH >= 1) {
-                    by += (by.empty() ? "" : " and ") +
-                          std::to_string(static_cast<int>(std::ceil(overH))) + " px in height";
-                }
-                Add(where + ": " + code + ": " + entry->id + " overflows its " +
-                    std::to_string(static_cast<int>(box.x)) + " x " +
-                    std::to_string(static_cast<int>(box.y)) + " rectangle by " + by + " at " +
-                    std::to_string(widget->fontSize) + " px");
+            // A button's label is one line: a label that wraps is a finding, not a taller
+            // button.
+            const Engine::SceneObject* parent = object.Parent();
+            const bool oneLine = parent && parent->GetComponent<Engine::Button>() &&
+                                 loca->locaId.find("\\n") == std::string::npos;
+            Measure(*loca, *widget, *entry, where, oneLine);
+            for (const Loca::Language* more : AlsoShown(path))
+                Measure(*loca, *widget, *more, where, false);
+        }
+    }
+
+    void Measure(const Loca::LocaText& loca, const Engine::Text& widgetRef,
+                 const Loca::Language& entryRef, const std::string& where, bool oneLine) {
+        const Loca::LocaManager* manager = Puzzle::Game::Loca();
+        const Engine::Text* widget = &widgetRef;
+        const Loca::Language* entry = &entryRef;
+        const Engine::Vec2 box = loca.Owner().Rect().Size();
+        for (const Engine::SpokenLanguage& language : Engine::kSpokenLanguages) {
+            const std::string code(language.code);
+            const std::string* raw = Loca::TextFor(*entry, code);
+            if (!raw || raw->empty()) continue;  // the table's own finding
+            // A number shown through a placeholder is measured at two digits.
+            const std::string text = Loca::FillText(*raw, {"20", "20", "20", "20"}, entry->id);
+            const Engine::Font* font = code == "zh"
+                                           ? loca.original
+                                           : (manager ? manager->defautFont : nullptr);
+            const std::string face = font ? font->file.string() : std::string();
+            for (const char32_t c : Frontend::DecodeUtf8(text)) {
+                if (c == '\n' || c == ' ' || fonts.Covers(c, face)) continue;
+                Add(where + ": " + code + ": " + entry->id + ": " + Hex(c) +
+                    " is in none of the game's fonts");
             }
+            Frontend::TextRequest request;
+            request.text = text;
+            request.fontFile = face;
+            request.size = widget->fontSize;
+            request.boxWidth = box.x;
+            request.boxHeight = box.y;
+            request.alignment = widget->alignment;
+            request.wrap = widget->wrap;
+            if (oneLine && text.find('\n') == std::string::npos) {
+                Frontend::TextRequest single = request;
+                single.wrap = false;
+                const Frontend::TextImage line = fonts.Render(single);
+                if (line.surface && static_cast<float>(line.surface->w) - box.x >= 1) {
+                    Add(where + ": " + code + ": " + entry->id +
+                        " wraps; a button's label is one line (" + std::to_string(line.surface->w) +
+                        " px in " + std::to_string(static_cast<int>(box.x)) + " at " +
+                        std::to_string(widget->fontSize) + " px)");
+                    continue;
+                }
+            }
+            const Frontend::TextImage image = fonts.Render(request);
+            if (!image.surface) continue;
+            const float overW = static_cast<float>(image.surface->w) - box.x;
+            // A line's height holds the leading under the descenders, which may hang
+            // out of the rectangle without clipping a glyph.
+            const float leading = 0.1f * static_cast<float>(widget->fontSize);
+            const float overH = static_cast<float>(image.surface->h) - leading - box.y;
+            if (overW < 1 && overH < 1) continue;
+            std::string by;
+            if (overW >= 1)
+                by = std::to_string(static_cast<int>(std::ceil(overW))) + " px in width";
+            if (overH >= 1) {
+                by += (by.empty() ? "" : " and ") +
+                      std::to_string(static_cast<int>(std::ceil(overH))) + " px in height";
+            }
+            Add(where + ": " + code + ": " + entry->id + " overflows its " +
+                std::to_string(static_cast<int>(box.x)) + " x " +
+                std::to_string(static_cast<int>(box.y)) + " rectangle by " + by + " at " +
+                std::to_string(widget->fontSize) + " px");
         }
     }
 };
@@ -185,6 +231,11 @@ int RunLocaCheck(const Args& args) {
         auto* ui = shell ? shell->GetComponent<Puzzle::UI::GameUI>() : nullptr;
         Engine::SceneObject* container = ui && ui->container ? ui->container.Get() : &world.Root();
         if (shell) checker.CheckTree(*shell, std::string(kShell) + ".json");
+        // The desktop's video stand-in, shown over the shell.
+        if (Engine::SceneObject* video = world.Instantiate(kVideo, world.Root())) {
+            checker.CheckTree(*video, std::string(kVideo) + ".json");
+            video->SetActive(false);
+        }
         std::vector<fs::path> levels;
         for (const auto& entry : fs::directory_iterator(content / kLevels, ec))
             if (entry.path().extension() == ".json") levels.push_back(entry.path());
