@@ -15,6 +15,12 @@ void Show(const Engine::Ref<Engine::SceneObject>& panel) {
     if (Engine::SceneObject* o = panel.Get()) o->SetActive(true);
 }
 
+// The settings window under an open sub-panel: hidden, so that no strip of it shows around
+// a smaller dialog; shown again as the sub-panel closes.
+void ShowWindow(Engine::SceneObject& settings, bool shown) {
+    if (Engine::SceneObject* window = settings.FindChild("Window")) window->SetActive(shown);
+}
+
 }  // namespace
 
 void Settings::Start() {
@@ -25,6 +31,7 @@ void Settings::CloseSubPanels() {
     for (const auto* panel : {&panelTeam, &panelReset, &panelLanguage, &panelMore}) {
         if (Engine::SceneObject* o = panel->Get()) o->SetActive(false);
     }
+    ShowWindow(Owner(), true);
 }
 
 bool Settings::CloseOpenSubPanel() {
@@ -32,6 +39,7 @@ bool Settings::CloseOpenSubPanel() {
     for (const auto* panel : {&panelReset, &panelLanguage, &panelTeam, &panelMore}) {
         if (Engine::SceneObject* o = panel->Get(); o && o->ActiveInHierarchy()) {
             ClosePanel(*panel);
+            ShowWindow(Owner(), true);
             return true;
         }
     }
@@ -44,25 +52,32 @@ void Settings::HidePanel() {
 
 void Settings::ShowTeam() {
     Show(panelTeam);
+    ShowWindow(Owner(), false);
 }
 void Settings::HideTeam() {
     ClosePanel(panelTeam);
+    ShowWindow(Owner(), true);
 }
 void Settings::ShowReset() {
     Show(panelReset);
+    ShowWindow(Owner(), false);
 }
 void Settings::HideReset() {
     ClosePanel(panelReset);
+    ShowWindow(Owner(), true);
 }
 void Settings::ShowMoreGame() {
     Show(panelMore);
+    ShowWindow(Owner(), false);
 }
 void Settings::HideMoreGame() {
     ClosePanel(panelMore);
+    ShowWindow(Owner(), true);
 }
 
 void Settings::ShowLanguage() {
     Show(panelLanguage);
+    ShowWindow(Owner(), false);
     Engine::SceneObject* panel = panelLanguage.Get();
     Loca::LocaManager* loca = Game::Loca();
     if (!panel || !loca) return;
@@ -79,6 +94,7 @@ void Settings::HideLanguage() {
     if (Loca::LocaManager* loca = Game::Loca(); loca && !code.empty())
         loca->SetLanguage(std::string(code));
     ClosePanel(panelLanguage);
+    ShowWindow(Owner(), true);
 }
 
 void Settings::ResetGame() {
