@@ -8,6 +8,7 @@
 #include "ui/game_ui.h"
 #include "ui/hint_stages.h"
 #include "ui/item_bar.h"
+#include "ui/keep_upright.h"
 #include "ui/level_item.h"
 #include "ui/settings.h"
 #include "ui/toggle_button.h"
@@ -76,6 +77,7 @@ void RegisterUiTypes() {
         .Method("HideItemBar", &ItemBar::HideItemBar);
     registry.Register<UIItem>("Puzzle.UI.UIItem");
     registry.Register<ColourMark>("Puzzle.UI.ColourMark");
+    registry.Register<KeepUpright>("Puzzle.UI.KeepUpright");
 
     registry.RegisterRecord<HintStage>("Puzzle.UI.HintStage")
         .Field("condition", &HintStage::condition)
