@@ -73,3 +73,25 @@ INSTANTIATE_TEST_SUITE_P(Bundled, HintStages, testing::ValuesIn(kPoints),
                          });
 
 }  // namespace
+
+namespace {
+
+using ReturnToALevel = LevelRun;
+
+// Leaving Level 1 with the safe open and the key still in it, and coming back: the painting
+// stays aside and the safe open with the key in it (completed-puzzle marks), and the hint
+// goes on from there instead of starting over.
+TEST_F(ReturnToALevel, TheStudyKeepsItsOpenedSafe) {
+    const fs::path data = dir / "data";
+    PlayLevel("Level_1", "first",
+              "wait 0.8\ntap @Painting\nwait 1\ntap @Lamp\nwait 0.5\ntap @Safe\nwait 1.2\n", data);
+    const std::vector<std::string> marks = Completed(data / "save.bin");
+    EXPECT_NE(std::find(marks.begin(), marks.end(), "Level_1_safe"), marks.end());
+    const std::string log =
+        PlayLevel("Level_1", "again",
+                  "wait 1\ntap @Help\nwait 0.6\ntap @Close\nwait 0.6\ntap @Key\nwait 0.5\n", data);
+    EXPECT_TRUE(Has(log, "Hint stage 2 of Level_1: level_1.hint_key")) << log;
+    EXPECT_TRUE(Has(log, "Run action [key]")) << "the key waits in the open safe\n" << log;
+}
+
+}  // namespace

@@ -19,6 +19,11 @@
 
 namespace {
 
+// What the first level's walkthrough leaves in the completed list: the marks of the steps it
+// keeps for a return (the painting moved, the safe opened, the key taken), then the level.
+const std::vector<std::string> kLevel1Done = {"Level_1_painting", "Level_1_safe", "Level_1_key",
+                                              "Level_1"};
+
 using namespace GameRun;
 
 TEST_F(LevelRun, ReplayPlaysTheFirstLevelToItsEnd) {
@@ -45,7 +50,7 @@ TEST_F(LevelRun, ReplayPlaysTheFirstLevelToItsEnd) {
     const std::string bytes = ReadText(dir / "data" / "save.bin");
     ASSERT_FALSE(bytes.empty());
     const auto save = SaveOf(bytes);
-    EXPECT_EQ(save.puzzles, std::vector<std::string>{"Level_1"});
+    EXPECT_EQ(save.puzzles, kLevel1Done);
 
     // A second visit finds the level solved.
     const Result again = Play({"--level", "Level_1", "--seconds", "0.1"});
@@ -79,7 +84,7 @@ TEST_F(LevelRun, ShellReplayGoesFromTheMenuThroughTheFirstLevelAndBack) {
     const std::string bytes = ReadText(dir / "data" / "save.bin");
     ASSERT_FALSE(bytes.empty());
     const auto save = SaveOf(bytes);
-    EXPECT_EQ(save.puzzles, std::vector<std::string>{"Level_1"});
+    EXPECT_EQ(save.puzzles, kLevel1Done);
     EXPECT_TRUE(save.items.empty());
 }
 

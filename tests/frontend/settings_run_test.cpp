@@ -85,14 +85,15 @@ TEST_F(SettingsRun, ResetAsksFirstThenClearsProgressAndKeepsTheSettings) {
         "tap @Toggle_de\ntap @LanguageOk\nwait 0.5\n");
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string settings = ReadText(dir / "data" / "setting.bin");
-    ASSERT_EQ(Completed(dir / "data" / "save.bin"), std::vector<std::string>{"Level_1"});
+    const std::vector<std::string> solved = Completed(dir / "data" / "save.bin");
+    ASSERT_NE(std::find(solved.begin(), solved.end(), "Level_1"), solved.end());
 
     // Asking is not doing: cancelled, nothing changes.
     run = Replay(
         "wait 0.2\ntap @Settings\nwait 0.5\ntap @Reset\nwait 0.5\ntap @ResetCancel\n"
         "wait 0.5\n");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(Completed(dir / "data" / "save.bin"), std::vector<std::string>{"Level_1"});
+    EXPECT_EQ(Completed(dir / "data" / "save.bin"), solved);
 
     // Confirmed: progress gone, back at the menu with the panel closed, settings as they were.
     run = Replay(
