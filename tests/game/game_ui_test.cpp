@@ -346,6 +346,8 @@ TEST_F(ShellLevel, HelpGlowsOnceALevelHasRunSixtySecondsAndCountsAnewForTheNext)
     ui->ShowMain();  // the menu has no scene: no time counts there
     world.Step(61.0f);
     EXPECT_FALSE(Active("HelpEffect"));
+}
+
 TEST_F(ShellLevel, TheBundledListShowsHowFarThePlayerIsAndTheNamesOfOpenRooms) {
     world.GetResources().SetRoot(std::filesystem::path(PUZZLEBOX_BINARY_DIR) / "content");
     for (const int n : {1, 2, 4})
