@@ -128,9 +128,8 @@ struct Checker {
             if (!raw || raw->empty()) continue;  // the table's own finding
             // A number shown through a placeholder is measured at two digits.
             const std::string text = Loca::FillText(*raw, {"20", "20", "20", "20"}, entry->id);
-            const Engine::Font* font = code == "zh"
-                                           ? loca.original
-                                           : (manager ? manager->defautFont : nullptr);
+            const Engine::Font* font =
+                code == "zh" ? loca.original : (manager ? manager->defautFont : nullptr);
             const std::string face = font ? font->file.string() : std::string();
             for (const char32_t c : Frontend::DecodeUtf8(text)) {
                 if (c == '\n' || c == ' ' || fonts.Covers(c, face)) continue;
