@@ -4,8 +4,8 @@
 #include <set>
 
 #include "engine/widgets.h"
-#include "media/audio.h"
 #include "loca/loca_text.h"
+#include "media/audio.h"
 #include "media/rate_util.h"
 #include "platform/store_page.h"
 #include "player/player.h"
