@@ -1,7 +1,7 @@
 // Gestures that used to go nowhere in silence answer now: a token dragged on past the end of
 // its steps shakes with the "locked" sound (Level 9's ship at the channel posts, Level 19's
 // token on the top stair), and a fountain that cannot come next says where to go on.
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // start it nudges towards the first step, further on towards the step the player is at,
 // never one already done. The walkthrough still solves the level with the hint opened and
 // closed along the way.
-#include "game_run.h"
+#include "support/game_run.h"
 
 namespace {
 
