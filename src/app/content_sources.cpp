@@ -82,13 +82,25 @@ std::optional<std::vector<std::uint8_t>> CompileSource(const fs::path& contentRo
         errors.push_back(relative + ": not a script or text table source");
         return std::nullopt;
     }
-    std::string why;
-    const auto bytes = Platform::File::ReadAll((contentRoot / relative).string(), &why);
-    if (!bytes) {
-        errors.push_back(relative + ": " + why);
+    // As every other path of the content: a link leading out of the folder is refused.
+    std::error_code ec;
+    const fs::path root = fs::canonical(contentRoot, ec);
+    const fs::path real = ec ? fs::path() : fs::canonical(contentRoot / relative, ec);
+    const fs::path inside = ec ? fs::path() : real.lexically_relative(root);
+    if (ec || inside.empty() || *inside.begin() == "..") {
+        errors.push_back(relative + ": " +
+                         (ec ? "cannot be resolved (" + ec.message() + ")"
+                             : std::string("a link leading out of the content folder; not read")));
         return std::nullopt;
     }
-    return compile(relative, *bytes, errors);
+    const std::size_t cap =
+        compile == &CompileScript ? Engine::Limits::kScriptBytes : Engine::Limits::kTableBytes;
+    Platform::File::DataRead read = Platform::File::ReadDataFile(real.string(), cap);
+    if (!read.bytes) {
+        errors.push_back(relative + ": " + read.error);
+        return std::nullopt;
+    }
+    return compile(relative, *read.bytes, errors);
 }
 
 void CompileStaleSources(const fs::path& contentRoot, Engine::Resources& resources) {
@@ -101,7 +113,8 @@ void CompileStaleSources(const fs::path& contentRoot, Engine::Resources& resourc
         for (auto it = fs::recursive_directory_iterator(contentRoot / kind.folder, ec);
              !ec && it != fs::end(it); it.increment(ec)) {
             const fs::path source = it->path();
-            const std::string relative = fs::relative(source, contentRoot, ec).generic_string();
+            // Lexically: a link is looked at as the entry it is, not as where it leads.
+            const std::string relative = source.lexically_relative(contentRoot).generic_string();
             if (ec || !relative.ends_with(kind.suffix) || !it->is_regular_file(ec)) continue;
             const std::string asset = relative.substr(0, relative.size() - kind.suffix.size());
             const fs::path ord = contentRoot / (asset + ".ord");

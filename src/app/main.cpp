@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "app/content_sources.h"
 #include "app/inspector_paint.h"
 #include "app/level_watch.h"
+#include "app/stop_signal.h"
 #include "core/game.h"
 #include "engine/device.h"
 #include "engine/log.h"
@@ -35,6 +37,7 @@
 #include "game/register_types.h"
 #include "loca/loca_manager.h"
 #include "platform/desktop_ads.h"
+#include "platform/file.h"
 #include "player/player.h"
 #include "ui/game_ui.h"
 #include "ui/inspector.h"
@@ -45,6 +48,7 @@ namespace fs = std::filesystem;
 
 constexpr int ExitUsage = 2;     // bad command line or content that does not load
 constexpr int ExitNoDevice = 1;  // no window, renderer or font to be had
+constexpr int ExitInUse = 3;     // another run holds the data directory
 constexpr float FixedStep = 1.0f / 60.0f;
 constexpr const char* ShellPath = "Prefab/UI/Shell";
 
@@ -133,8 +137,10 @@ int FindContent(const Frontend::Options& options, const char* argv0, fs::path& c
 
 // The player's data directory, made if need be, and the device facts of the command line.
 // A headless run (a test, a bug report's replay) never touches the player's own save:
-// without --data-dir it gets a fresh directory of its own, removed at the end.
-int SetUpDevice(const Frontend::Options& options, TemporaryDirectory& headlessData) {
+// without --data-dir it gets a fresh directory of its own, removed at the end. One run a
+// data directory: two would undo each other's progress, so a second one is refused.
+int SetUpDevice(const Frontend::Options& options, TemporaryDirectory& headlessData,
+                Platform::File::Lock& dataLock) {
     std::error_code ec;
     fs::path data = options.dataDir.empty() ? DefaultDataDir() : fs::path(options.dataDir);
     if (options.headless && options.dataDir.empty()) {
@@ -151,6 +157,21 @@ int SetUpDevice(const Frontend::Options& options, TemporaryDirectory& headlessDa
         if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
         return Fail(ExitUsage,
                     "cannot make the data directory " + data.string() + ": " + ec.message());
+    }
+    std::string lockError;
+    bool busy = false;
+    dataLock = Platform::File::LockDirectory(data.string(), &lockError, &busy);
+    if (busy && !options.headless) {
+        return Fail(ExitInUse, "the game is already running (its data directory " + data.string() +
+                                   " is " + lockError + ")");
+    }
+    if (busy) {
+        return Fail(ExitInUse, "the data directory " + data.string() + " is " + lockError +
+                                   "; give each run its own --data-dir");
+    }
+    if (!dataLock.Held()) {
+        Engine::Log::Warning("app", "Cannot lock the data directory " + data.string() + " (" +
+                                        lockError + "); playing on without the lock.");
     }
     Engine::Device::SetPersistentDataPath(fs::absolute(data, ec).string());
     // A window takes the desktop's language as a phone takes its own; headless runs stay
@@ -305,7 +326,7 @@ void FrameLoop::AuthorKey(const std::string& key) {
 int FrameLoop::Headless(const std::optional<Frontend::Replay>& replay) {
     Frontend::ReplayPlayer::Hooks hooks;
     hooks.stepFrame = [this] {
-        if (TimeUp()) return false;
+        if (TimeUp() || App::StopSignal()) return false;
         world.Step(FixedStep);
         return !TimeUp();
     };
@@ -324,7 +345,7 @@ int FrameLoop::Headless(const std::optional<Frontend::Replay>& replay) {
     }
     // A run without a replay still runs its first frame, so that the level starts.
     if (!replay) world.Step(FixedStep);
-    while (options.seconds && !TimeUp() && !closed)
+    while (options.seconds && !TimeUp() && !closed && !App::StopSignal())
         world.Step(FixedStep);
     return FinalScreenshot();
 }
@@ -361,7 +382,7 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
         // A replay in a window plays at its fixed step, a frame for every step.
         Frontend::ReplayPlayer::Hooks hooks;
         hooks.stepFrame = [&] {
-            open = open && host.PumpEvents(world, nullptr);
+            open = open && host.PumpEvents(world, nullptr) && !App::StopSignal();
             if (open && host.TakeBackKey() && BackClosesApp()) open = false;
             if (!open || TimeUp()) return false;
             const Uint64 start = SDL_GetPerformanceCounter();
@@ -386,7 +407,7 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
     // takes over until the time is up.
     const bool play = !replay || options.seconds;
     while (play && status == 0 && open && !TimeUp()) {
-        open = host.PumpEvents(world, recording);
+        open = host.PumpEvents(world, recording) && !App::StopSignal();
         if (open && host.TakeBackKey() && BackClosesApp()) open = false;
         if (!open) break;
         const Uint64 now = SDL_GetPerformanceCounter();
@@ -438,7 +459,9 @@ int main(int argc, char** argv) {
     fs::path content;
     if (const int status = FindContent(options, argv[0], content)) return status;
     TemporaryDirectory headlessData;
-    if (const int status = SetUpDevice(options, headlessData)) return status;
+    App::CatchStopSignals();
+    Platform::File::Lock dataLock;  // held to the end
+    if (const int status = SetUpDevice(options, headlessData, dataLock)) return status;
     std::optional<Frontend::Replay> replay;
     if (const int status = ReadReplay(options, replay)) return status;
 
@@ -459,8 +482,15 @@ int main(int argc, char** argv) {
     const std::string& level = options.level;
     Engine::Log::Info("app", "Started " + (level.empty() ? std::string("the main menu") : level) +
                                  (options.headless ? " headless." : "."));
-    const int status = options.headless ? loop.Headless(replay) : loop.Windowed(replay);
-    if (status == 0) {
+    int status = options.headless ? loop.Headless(replay) : loop.Windowed(replay);
+    // Stopped by a signal: a normal end, with a status that says so.
+    const bool stopped = status == 0 && App::StopSignal() != 0;
+    if (stopped) {
+        status = 128 + App::StopSignal();
+        Engine::Log::Info("app", std::string("Stopped by ") +
+                                     (App::StopSignal() == SIGINT ? "SIGINT." : "SIGTERM."));
+    }
+    if (status == 0 || stopped) {
         char line[96];
         std::snprintf(line, sizeof line, "Ran %lld frame%s, %.3f s of game time.",
                       world.FrameCount(), world.FrameCount() == 1 ? "" : "s",

@@ -483,7 +483,9 @@ ReadResult FromBytes(std::span<const std::uint8_t> bytes, std::optional<RecordTy
                            "\", which is not a record ordtool knows; say what it holds with --as";
             return result;
         }
-        define = header->define;
+        // Only ord file kinds carry a define; a save or settings record under an ord header
+        // is dumped as the bare record it is built back to.
+        if (IsOrdFileType(*as)) define = header->define;
     } else if (!as) {
         result.needsType = true;
         result.error = "not an ord file; say what it holds with --as scene|loca|player|settings";

@@ -489,6 +489,39 @@ void SelfRuns(const Data::SceneData& script, std::vector<LintIssue>& issues) {
     }
 }
 
+// A group that schedules itself (RunAction with a delay) more than once a run: every run
+// leaves more runs waiting than it took, so they multiply until the scene's bound drops
+// them. Only names without placeholders are followed.
+void SelfMultiplying(const Data::SceneData& script, std::vector<LintIssue>& issues) {
+    for (std::size_t gi = 0; gi < script.execs.size(); ++gi) {
+        const Data::ExecGroup& group = script.execs[gi];
+        if (HasPlaceholder(group.name)) continue;
+        long times = 0;
+        std::string first;
+        for (std::size_t ei = 0; ei < group.execs.size(); ++ei) {
+            const Data::Executor& executor = group.execs[ei];
+            for (std::size_t ki = 0; ki < executor.cmds.size(); ++ki) {
+                const Data::Command& command = executor.cmds[ki];
+                if (command.name != "RunAction" || command.args.empty() ||
+                    command.args[0] != group.name || !(command.delay > 0 || command.delayStep > 0))
+                    continue;
+                if (first.empty()) {
+                    first = Where("exec group", gi, group.name) + ", executor " +
+                            std::to_string(ei) + ", command " + std::to_string(ki);
+                }
+                times += command.range >= 1 ? command.range : 1;
+            }
+        }
+        if (times < 2) continue;
+        issues.push_back({first,
+                          "RunAction: the group schedules itself " + std::to_string(times) +
+                              " times a run, so its waiting runs multiply at every run until " +
+                              std::to_string(Scene::kMaxPendingCommands) +
+                              " wait and the rest are dropped; schedule it once",
+                          true, false});
+    }
+}
+
 }  // namespace
 
 std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTemplate* level) {
@@ -716,6 +749,7 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
     }
 
     SelfRuns(script, issues);
+    SelfMultiplying(script, issues);
 
     if (level) {
         for (const LintTemplate::GroupField& field : level->groupFields) {

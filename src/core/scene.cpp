@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <utility>
 
 #include "core/delay.h"
 #include "core/element.h"
@@ -11,8 +13,10 @@
 #include "core/placeholders.h"
 #include "core/script_place.h"
 #include "core/vocabulary.h"
+#include "engine/echo.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
+#include "engine/world.h"
 #include "records/serializer.h"
 
 namespace Puzzle {
@@ -29,26 +33,44 @@ void LogNamed(std::string_view what, std::string_view name, std::string_view aft
     Engine::Log::Info(kChannel, line);
 }
 
-// Every occurrence, left to right; inserted text is not searched again.
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+// Every occurrence, left to right; inserted text is not searched again. False when the
+// text would grow past limit: it is cut there.
+bool ReplaceAll(std::string& text, std::string_view from, std::string_view to, std::size_t limit) {
     std::size_t at = text.find(from);
-    if (at == std::string::npos) return;
+    if (at == std::string::npos) return true;
     std::size_t next = text.find(from, at + from.size());
-    if (next == std::string::npos) {
+    if (next == std::string::npos && text.size() - from.size() + to.size() <= limit) {
         text.replace(at, from.size(), to);
-        return;
+        return true;
     }
     std::string out;
-    out.reserve(text.size() + to.size() * 2);
+    out.reserve(std::min(limit, text.size() + to.size() * 2));
     std::size_t last = 0;
     while (at != std::string::npos) {
         out.append(text, last, at - last);
         out.append(to);
         last = at + from.size();
+        if (out.size() > limit) {
+            out.resize(limit);
+            text.swap(out);
+            return false;
+        }
         at = text.find(from, last);
     }
     out.append(text, last, std::string::npos);
+    const bool fits = out.size() <= limit;
+    if (!fits) out.resize(limit);
     text.swap(out);
+    return fits;
+}
+
+// Long arguments cost the frame's bound too: one command more for every KiB filled, so
+// that a frame never copies more than some tens of megabytes.
+long ArgumentCost(const std::vector<std::string>& args) {
+    std::size_t bytes = 0;
+    for (const std::string& arg : args)
+        bytes += arg.size();
+    return static_cast<long>(bytes / 1024);
 }
 
 }  // namespace
@@ -93,6 +115,10 @@ void Scene::Start() {
     Run("init");
 }
 
+void Scene::Update(float) {
+    RunDeferred();
+}
+
 // --- Running groups -------------------------------------------------------------------------
 
 void Scene::Run(const std::string& name) {
@@ -131,6 +157,45 @@ void Scene::Run(const std::string& name) {
 }
 
 void Scene::Execute(const std::vector<Data::Executor>& actions) {
+    ExecuteFrom(actions, {});
+    if (execDepth == 0) deferring = false;
+}
+
+void Scene::LogBound(bool& flag, const std::string& what) const {
+    if (std::exchange(flag, true)) return;
+    Engine::Log::Warning(kChannel, ScriptPlacePrefix() + what);
+}
+
+void Scene::Defer(const std::vector<Data::Executor>& actions, Resume from) {
+    // What waits for a later frame counts against the same bound as delayed commands.
+    if (later.size() >= static_cast<std::size_t>(kMaxPendingCommands)) {
+        LogBound(loggedPending, "more than " + std::to_string(kMaxPendingCommands) +
+                                    " lists of commands are waiting for a later frame; this "
+                                    "one is dropped.");
+        return;
+    }
+    later.push_back({actions, from, std::string(runningGroup)});
+}
+
+void Scene::RunDeferred() {
+    if (later.empty()) return;
+    std::vector<Deferred> work = std::exchange(later, {});
+    for (std::size_t k = 0; k < work.size(); ++k) {
+        const std::string_view outerGroup = runningGroup;
+        runningGroup = work[k].group;
+        ExecuteFrom(work[k].actions, work[k].from);
+        runningGroup = outerGroup;
+        if (deferring) {
+            // What this one left comes first, then the lists after it.
+            deferring = false;
+            later.insert(later.end(), std::make_move_iterator(work.begin() + k + 1),
+                         std::make_move_iterator(work.end()));
+            return;
+        }
+    }
+}
+
+void Scene::ExecuteFrom(const std::vector<Data::Executor>& actions, Resume from) {
     // Immediate commands get their filled arguments in a buffer of this nesting level,
     // reused from command to command; nested runs take the next level's.
     struct Level {
@@ -146,25 +211,54 @@ void Scene::Execute(const std::vector<Data::Executor>& actions) {
     // Messages about a command name the level, the group and the command's place.
     ScriptPlace place{LevelName(), runningGroup};
     const ScriptPlaceScope inPlace(&place);
-    for (const Data::Executor& executor : actions) {
+    for (std::size_t e = from.executor; e < actions.size(); ++e) {
+        const Data::Executor& executor = actions[e];
         if (runAborted) return;
-        ++place.executor;
+        // A list reached once the frame's commands ran out waits whole.
+        if (deferring) return Defer(actions, {e, 0, 0, false});
+        place.executor = static_cast<int>(e);
         place.command = -1;
+        const bool resumed = e == from.executor && from.checked;
         // Checked when reached, so earlier commands of this list already count.
-        if (!Check(executor.condition)) continue;
-        for (const Data::Command& command : executor.cmds) {
-            ++place.command;
+        if (!resumed && !Check(executor.condition)) continue;
+        for (std::size_t c = resumed ? from.command : 0; c < executor.cmds.size(); ++c) {
+            const Data::Command& command = executor.cmds[c];
+            place.command = static_cast<int>(c);
             const int runs = command.range >= 1 ? command.range : 1;
-            for (int i = 0; i < runs; ++i) {
+            const int first = resumed && c == from.command ? from.iteration : 0;
+            for (int i = first; i < runs; ++i) {
                 if (runAborted) return;
+                if (const long long frame = GetWorld().FrameCount(); frame != budgetFrame) {
+                    budgetFrame = frame;
+                    commandsThisFrame = 0;
+                }
+                if (++commandsThisFrame > kMaxCommandsPerFrame) {
+                    LogBound(loggedFrame, command.name + ": more than " +
+                                              std::to_string(kMaxCommandsPerFrame) +
+                                              " commands in one frame; the rest runs in the next "
+                                              "frames, in order.");
+                    deferring = true;
+                    return Defer(actions, {e, c, i, true});
+                }
                 SetIndex(i);
                 const float delay = command.delay + command.delayStep * static_cast<float>(i);
                 if (delay > 0) {
-                    DelayExec(command.name, FilterArgs(command.args), delay);
+                    std::vector<std::string> filled = FilterArgs(command.args);
+                    commandsThisFrame += ArgumentCost(filled);
+                    DelayExec(command.name, std::move(filled), delay);
                 } else {
                     FillArgs(command.args, buffer);
+                    commandsThisFrame += ArgumentCost(buffer);
+                    if (filledTooLong) {
+                        filledTooLong = false;
+                        LogBound(loggedLength, command.name + ": an argument filled to more than " +
+                                                   std::to_string(kMaxVariableBytes) +
+                                                   " bytes; it is cut there.");
+                    }
                     Action::Execute(command.name, buffer);
                 }
+                // A run within ran out of the frame's commands: this list goes on after it.
+                if (deferring) return Defer(actions, {e, c, i + 1, true});
             }
         }
     }
@@ -185,9 +279,17 @@ std::string_view Scene::LevelName() const {
 }
 
 void Scene::DelayExec(const std::string& action, std::vector<std::string> args, float delay) {
+    if (pendingCommands >= kMaxPendingCommands) {
+        LogBound(loggedPending, action + ": more than " + std::to_string(kMaxPendingCommands) +
+                                    " delayed commands are waiting (a group that schedules "
+                                    "itself?); this one and others past the bound are dropped.");
+        return;
+    }
+    ++pendingCommands;
     // Owned by this component: it never runs once the level is gone.
     StartRoutine(Util::Delay::Invoke(
         [this, action, args = std::move(args), group = std::string(runningGroup)] {
+            --pendingCommands;
             const ScriptPlace place{LevelName(), group};
             const ScriptPlaceScope inPlace(&place);
             Action::Execute(action, args);
@@ -267,9 +369,18 @@ bool Scene::FillInto(std::string_view text, std::string& out) const {
         out.append(value ? std::string_view(*value) : token);
         i = end + 2;
         last = i;
+        if (out.size() > kMaxVariableBytes) {
+            out.resize(kMaxVariableBytes);
+            filledTooLong = true;
+            return true;
+        }
     }
     if (!any) return false;
     out.append(text.data() + last, size - last);
+    if (out.size() > kMaxVariableBytes) {
+        out.resize(kMaxVariableBytes);
+        filledTooLong = true;
+    }
     return true;
 }
 
@@ -281,8 +392,11 @@ bool Scene::FillBySearch(std::string_view text, std::string& out) const {
     out.assign(text);
     pos = 0;
     while (NextPlaceholder(text, pos, token)) {
-        if (const std::string* value = Lookup(PlaceholderKey(token)))
-            ReplaceAll(out, token, *value);
+        const std::string* value = Lookup(PlaceholderKey(token));
+        if (value && !ReplaceAll(out, token, *value, kMaxVariableBytes)) {
+            filledTooLong = true;
+            return true;
+        }
     }
     return true;
 }
@@ -412,6 +526,12 @@ std::string Scene::GetData(const std::string& key) {
 
 void Scene::SetData(const std::string& key, const std::string& value) {
     if (key.empty()) return;
+    if (value.size() > kMaxVariableBytes) {
+        LogBound(loggedLength, "variable " + Engine::Echo(key, 40) + " set to more than " +
+                                   std::to_string(kMaxVariableBytes) +
+                                   " bytes; it keeps its old value.");
+        return;
+    }
     env[key] = value;
 }
 

@@ -29,8 +29,9 @@ public:
     // The level script bytes (an ord file), set in the level template.
     const Engine::DataAsset* configAsset = nullptr;
 
-    void Awake() override;  // reads the script
-    void Start() override;  // becomes the active scene, registers, runs "init"
+    void Awake() override;                  // reads the script
+    void Start() override;                  // becomes the active scene, registers, runs "init"
+    void Update(float deltaTime) override;  // runs what earlier frames had no room for
 
     void Run(const std::string& name);
     void Execute(const std::vector<Data::Executor>& actions);
@@ -65,6 +66,14 @@ public:
 
     // Runs nested deeper than this stop the whole outer run (a group that runs itself).
     static constexpr int kMaxRunDepth = 64;
+    // What a script may ask of one scene (stated in docs/templates.md); each bound hit is
+    // logged once a level, with the group and command. Delayed commands waiting past the
+    // first bound are dropped; a variable set longer than the second keeps its old value (a
+    // filled argument is cut there); commands past the third in one frame (a command with
+    // long arguments counts one more for each KiB of them) run in the next frames, in order.
+    static constexpr int kMaxPendingCommands = 10000;
+    static constexpr std::size_t kMaxVariableBytes = 65535;
+    static constexpr long kMaxCommandsPerFrame = 50000;
 
 private:
     struct StringHash {
@@ -125,6 +134,23 @@ private:
     const typename Groups::value_type* Find(const Groups& groups, const NameIndex& index,
                                             std::string_view wanted) const;
     void SetIndex(int i);
+    // Where a list of commands goes on: the executor, command and repetition to run next.
+    struct Resume {
+        std::size_t executor = 0, command = 0;
+        int iteration = 0;
+        bool checked = false;  // the executor's condition held already
+    };
+    // The rest of a list the frame had no room for, run by Update in the frames after.
+    struct Deferred {
+        std::vector<Data::Executor> actions;
+        Resume from;
+        std::string group;
+    };
+    void ExecuteFrom(const std::vector<Data::Executor>& actions, Resume from);
+    void Defer(const std::vector<Data::Executor>& actions, Resume from);
+    void RunDeferred();
+    // Logs a bound hit, once a level for each bound (flag), with the current place.
+    void LogBound(bool& flag, const std::string& what) const;
     const std::string* Lookup(std::string_view key) const;  // a variable, or null
     // FilterArgs into a buffer whose strings keep their storage.
     void FillArgs(std::span<const std::string> args, std::vector<std::string>& out) const;
@@ -146,6 +172,13 @@ private:
     // One per Execute nesting level; boxed so that growing never moves a buffer in use.
     std::vector<std::unique_ptr<std::vector<std::string>>> argBuffers;
     bool runAborted = false;  // set when the depth limit was hit, until the outer run ends
+    int pendingCommands = 0;  // delayed commands waiting
+    long commandsThisFrame = 0;
+    long long budgetFrame = -1;  // the frame commandsThisFrame counts
+    bool deferring = false;      // the frame's commands ran out: lists on the stack defer the rest
+    std::vector<Deferred> later;
+    mutable bool loggedPending = false, loggedLength = false, loggedFrame = false;
+    mutable bool filledTooLong = false;  // a filled argument was cut
 };
 
 }  // namespace Core

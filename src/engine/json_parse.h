@@ -56,6 +56,27 @@ inline std::size_t TooDeepAt(std::string_view text, std::size_t limit) {
     return std::string_view::npos;
 }
 
+// How many objects ({...}) the text opens, strings left out.
+inline std::size_t CountObjects(std::string_view text) {
+    std::size_t objects = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{') {
+            ++objects;
+        }
+    }
+    return objects;
+}
+
 namespace Detail {
 
 // Builds the document as nlohmann's DOM parser does, with a depth limit and errors kept.
@@ -154,6 +175,12 @@ inline std::string Reason(std::string what) {
 template <class J = nlohmann::json>
 std::optional<J> Parse(std::string_view text, std::string* error,
                        std::size_t maxDepth = kMaxDepth) {
+    // The parser ends its input at a NUL byte, which would drop whatever follows it; JSON
+    // holds none (in a string it is written \u0000).
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        if (error) *error = Where(text, nul) + ": a NUL byte, which JSON text never holds";
+        return std::nullopt;
+    }
     Detail::Builder<J> builder(maxDepth);
     bool ok = false;
     try {

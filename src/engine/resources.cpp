@@ -56,11 +56,16 @@ bool Inside(const fs::path& file, const fs::path& root) {
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWhole(const fs::path& file) {
+// None when it cannot be read or holds more than maxBytes (it may grow while read).
+std::optional<std::vector<std::uint8_t>> ReadWhole(const fs::path& file, std::uintmax_t maxBytes) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+        if (bytes.size() > maxBytes) return std::nullopt;
+    }
     if (in.bad()) return std::nullopt;
     return bytes;
 }
@@ -182,7 +187,16 @@ const DataAsset* Resources::LoadData(std::string_view path) {
     if (auto it = data.find(key); it != data.end()) return it->second.get();
     std::unique_ptr<DataAsset> asset;
     if (std::optional<fs::path> file = Resolve(path, {"", ".ord", ".bytes", ".txt", ".json"})) {
-        if (std::optional<std::vector<std::uint8_t>> bytes = ReadWhole(*file)) {
+        const bool script = key.starts_with("Scripts/");
+        const std::uintmax_t cap = script ? Limits::kScriptBytes : Limits::kTableBytes;
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(*file, ec);
+        if (!ec && size > cap) {
+            Log::Warning("resources",
+                         "Data asset \"" + Echo(key) + "\" is " + std::to_string(size) +
+                             " bytes, more than the " + std::to_string(cap) + " a " +
+                             (script ? "level script" : "data asset") + " may hold; not loaded.");
+        } else if (std::optional<std::vector<std::uint8_t>> bytes = ReadWhole(*file, cap)) {
             asset = std::make_unique<DataAsset>();
             asset->path = key;
             asset->bytes = std::move(*bytes);

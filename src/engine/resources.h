@@ -22,6 +22,20 @@
 
 namespace Engine {
 
+// What content may ask for (stated in docs/templates.md). Each is far above what the bundled
+// game uses; past one, the asset is refused with one message naming it.
+namespace Limits {
+inline constexpr std::uintmax_t kSpriteBytes = 16u << 20;   // a sprite file (.svg, .png)
+inline constexpr std::uintmax_t kSoundBytes = 32u << 20;    // a sound file (.ogg, .wav)
+inline constexpr std::uintmax_t kTemplateBytes = 8u << 20;  // a template (.json)
+inline constexpr std::uintmax_t kScriptBytes = 4u << 20;    // a level script, source or ord
+inline constexpr std::uintmax_t kTableBytes = 16u << 20;    // any other data asset, a table
+inline constexpr long kSvgElements = 20000;                 // elements of one SVG
+inline constexpr int kSvgPictures = 64;  // area an SVG's shapes cover, in pictures' worth
+// JSON objects ({...}: scene objects, components, values) in one template file.
+inline constexpr std::size_t kTemplateObjects = 100000;
+}  // namespace Limits
+
 // A picture. The front end loads the file and keeps its texture in rendererData.
 struct Sprite {
     std::string path;            // resource path as asked

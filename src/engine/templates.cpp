@@ -4,6 +4,7 @@
 #include "engine/templates.h"
 
 #include <cassert>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "engine/json_positions.h"
 #include "engine/log.h"
 #include "engine/registry.h"
+#include "engine/resources.h"
 #include "engine/suggest.h"
 #include "engine/world.h"
 
@@ -587,6 +589,13 @@ const Template* Templates::Load(std::string_view path, std::string* error) {
         text = std::string(added->Text());
     } else if (std::optional<std::filesystem::path> found =
                    world.resources.Resolve(key, {".json"})) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(*found, ec);
+        if (!ec && size > Limits::kTemplateBytes) {
+            err = file + ": " + std::to_string(size) + " bytes, more than the " +
+                  std::to_string(Limits::kTemplateBytes) + " a template may hold";
+            return nullptr;
+        }
         std::ifstream in(*found, std::ios::binary);
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (in.bad()) {
@@ -649,6 +658,14 @@ std::unique_ptr<Template> Templates::Parse(std::string_view text, std::string_vi
     std::string& err = error ? *error : scratch;
     std::vector<std::string> ownFindings;
     std::vector<std::string>& findings = options.findings ? *options.findings : ownFindings;
+    // Counted before parsing, so that a huge one costs no memory.
+    if (const std::size_t objects = JsonText::CountObjects(text);
+        objects > Limits::kTemplateObjects) {
+        err = std::string(label) + ": " + std::to_string(objects) + " objects, more than the " +
+              std::to_string(Limits::kTemplateObjects) + " a template may hold";
+        findings.push_back(err);
+        return nullptr;
+    }
     std::string why;
     const std::optional<json> document = JsonText::Parse(text, &why);
     if (!document) {

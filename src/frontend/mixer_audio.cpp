@@ -6,9 +6,13 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 
 #include "engine/log.h"
+#include "engine/resources.h"
 
 namespace Frontend {
 namespace {
@@ -19,8 +23,16 @@ constexpr int Channels = 16;
 // outlive the output.
 Mix_Chunk* ChunkOf(const Engine::AudioClip& clip) {
     if (!clip.playerData) {
-        Mix_Chunk* chunk = Mix_LoadWAV(clip.file.string().c_str());
-        if (!chunk) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(clip.file, ec);
+        Mix_Chunk* chunk = nullptr;
+        if (!ec && size > Engine::Limits::kSoundBytes) {
+            Engine::Log::Warning("audio", "Cannot load sound " + clip.path + " (" +
+                                              clip.file.string() + "): " + std::to_string(size) +
+                                              " bytes, more than the " +
+                                              std::to_string(Engine::Limits::kSoundBytes) +
+                                              " a sound file may hold");
+        } else if (!(chunk = Mix_LoadWAV(clip.file.string().c_str()))) {
             Engine::Log::Warning("audio", "Cannot load sound " + clip.path + " (" +
                                               clip.file.string() + "): " + Mix_GetError());
         }

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/resources.h"
 #include "frontend/picture_cache.h"
 #include "frontend/svg_bands.h"
 #include "frontend/svg_scan.h"
@@ -29,9 +30,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<char> ReadAll(const fs::path& file) {
+// The file's bytes; none when it cannot be read or holds more than maxBytes.
+std::vector<char> ReadAll(const fs::path& file, std::size_t maxBytes) {
     std::ifstream in(file, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    std::vector<char> bytes;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+        if (bytes.size() > maxBytes) return {};
+    }
+    return bytes;
 }
 
 SurfacePtr ToArgb(SDL_Surface* loaded) {
@@ -67,9 +75,17 @@ struct Decoding {
         for (char& c : extension)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         float width = 0, height = 0;
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(job->file, ec);
+        if (!ec && size > Engine::Limits::kSpriteBytes) {
+            return Fail(std::to_string(size) + " bytes, more than the " +
+                        std::to_string(Engine::Limits::kSpriteBytes) + " a sprite file may hold");
+        }
         if (extension == ".svg") {
-            bytes = ReadAll(job->file);
+            bytes = ReadAll(job->file, Engine::Limits::kSpriteBytes);
             if (bytes.empty()) return Fail("cannot read the file");
+            if (const auto why = Svg::SvgBeyondBounds(std::string_view(bytes.data(), bytes.size())))
+                return Fail(*why);
         }
         if (bytes.empty() ||
             !Svg::SvgSize(std::string_view(bytes.data(), bytes.size()), width, height)) {

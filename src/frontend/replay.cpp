@@ -3,9 +3,12 @@
 // recorder.
 #include "frontend/replay.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -52,6 +55,19 @@ bool SafeScreenshotName(std::string_view name) {
         start = slash + 1;
     }
     return true;
+}
+
+// The first part of a relative path that is a symbolic link as the disk stands; empty when
+// none is. A replay's file must not lead out of the working directory through one.
+std::string LinkOnTheWay(std::string_view name) {
+    std::size_t slash = 0;
+    while (slash != std::string_view::npos) {
+        slash = name.find('/', slash + 1);
+        const std::string part(name.substr(0, slash));
+        struct stat info;
+        if (::lstat(part.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return part;
+    }
+    return {};
 }
 
 std::string Format(float value) {
@@ -194,14 +210,34 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string_view label,
 }
 
 std::optional<Replay> LoadReplay(const std::string& file, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        if (error) *error = "cannot read replay " + file + ": it is a directory";
+        return std::nullopt;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot read replay " + file;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseReplay(text.str(), file, error);
+    // Read in pieces up to the bound, so that a device or a huge file costs nothing.
+    std::string text;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxReplayBytes) {
+            if (error) {
+                *error = "cannot read replay " + file + ": more than the " +
+                         std::to_string(kMaxReplayBytes) + " bytes a replay may hold";
+            }
+            return std::nullopt;
+        }
+    }
+    if (in.bad()) {
+        if (error) *error = "cannot read replay " + file;
+        return std::nullopt;
+    }
+    return ParseReplay(text, file, error);
 }
 
 ReplayPlayer::ReplayPlayer(Engine::World& world, Hooks hooks, float step)
@@ -242,8 +278,12 @@ bool ReplayPlayer::Play(const Replay& replay, std::string* error) {
         }
         switch (command.kind) {
             case Kind::Wait: {
-                // Whole frames until at least the time has passed.
-                const int frames = static_cast<int>(std::ceil(command.seconds / step - 1e-3f));
+                // Whole frames until at least the time has passed (the tolerance takes up
+                // rounding in S / step, but a wait of any length runs a frame).
+                const int frames =
+                    command.seconds > 0
+                        ? std::max(1, static_cast<int>(std::ceil(command.seconds / step - 1e-3f)))
+                        : 0;
                 Frames(frames);
                 break;
             }
@@ -295,6 +335,14 @@ bool ReplayPlayer::Play(const Replay& replay, std::string* error) {
                 break;
             case Kind::Screenshot: {
                 std::string why;
+                if (const std::string link = LinkOnTheWay(command.file); !link.empty()) {
+                    if (error) {
+                        *error = replay.label + ":" + std::to_string(command.line) +
+                                 ": screenshot " + command.file + ": " + link +
+                                 " is a symbolic link, which a replay does not write through";
+                    }
+                    return false;
+                }
                 if (!hooks.screenshot(command.file, &why)) {
                     if (error)
                         *error = replay.label + ":" + std::to_string(command.line) + ": " + why;

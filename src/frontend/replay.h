@@ -6,6 +6,7 @@
 // screenshot; the engine's screen space has y up, so every point is flipped on the way in.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -30,6 +31,8 @@ struct ReplayPoint {
 
 // The longest wait or drag a replay may hold, in seconds.
 inline constexpr int kMaxReplaySeconds = 3600;
+// The largest replay file read.
+inline constexpr std::size_t kMaxReplayBytes = 4u << 20;
 
 struct ReplayCommand {
     enum class Kind { Wait, Tap, Drag, Down, Move, Up, Accel, Screenshot, Back, Key };

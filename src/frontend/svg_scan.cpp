@@ -6,7 +6,12 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <string>
 #include <utility>
+
+#include "engine/resources.h"
 
 namespace Frontend {
 namespace Svg {
@@ -428,6 +433,83 @@ std::optional<double> StrokeReach(std::string_view text) {
         }
     }
     return widest / 2 * std::max(1.0, miter);
+}
+
+namespace {
+
+// What drawing an SVG costs the rasteriser, bounded before it starts: the elements it
+// holds and the area its shapes cover, in pictures' worth. A shape whose box is not known
+// here counts as the whole picture.
+struct SvgCost {
+    long elements = 0;
+    double pictures = 0;
+};
+
+void AddDrawnArea(const Element& element, const Affine& toView, double viewArea, SvgCost& cost) {
+    ++cost.elements;
+    const Tag& tag = element.tag;
+    if (tag.name == "g" || tag.name == "svg" || tag.name == "a") {
+        Affine inner = toView;
+        if (const Tag::Attribute* t = tag.Find("transform")) {
+            const std::optional<Affine> parsed = ParseTransform(t->value);
+            inner = parsed ? toView.Then(*parsed) : toView;
+        }
+        for (const Element& child : element.children)
+            AddDrawnArea(child, inner, viewArea, cost);
+        return;
+    }
+    static constexpr std::string_view drawn[] = {
+        "path", "rect", "circle", "ellipse", "line", "polygon", "polyline", "text", "use", "image"};
+    if (std::find(std::begin(drawn), std::end(drawn), tag.name) == std::end(drawn)) {
+        cost.elements += static_cast<long>(element.children.size());  // gradients, stops
+        return;
+    }
+    std::vector<Piece> scratch;
+    const std::optional<Box> box = Collect(element, toView, 0, scratch);
+    if (!box || viewArea <= 0) {
+        cost.pictures += 1;
+        return;
+    }
+    const Box inView = toView.Of(*box);
+    const double area = (inView.x1 - inView.x0) * (inView.y1 - inView.y0);
+    cost.pictures += std::min(1.0, area / viewArea);
+}
+
+}  // namespace
+
+std::optional<std::string> SvgBeyondBounds(std::string_view text) {
+    long tags = 0;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos;
+         at = text.find('<', at + 1)) {
+        if (at + 1 < text.size() && std::isalpha(static_cast<unsigned char>(text[at + 1]))) ++tags;
+    }
+    auto tooMany = [](long count) {
+        return std::to_string(count) + " elements, more than the " +
+               std::to_string(Engine::Limits::kSvgElements) + " a picture may hold";
+    };
+    if (tags > Engine::Limits::kSvgElements) return tooMany(tags);
+    const std::size_t root = text.find("<svg");
+    const std::optional<Tag> tag =
+        root == std::string_view::npos ? std::nullopt : ParseTag(text, root);
+    float width = 0, height = 0;
+    const double viewArea =
+        SvgSize(text, width, height) ? static_cast<double>(width) * height : 0.0;
+    const std::optional<Element> whole = tag ? ParseElement(text, root) : std::optional<Element>();
+    SvgCost cost;
+    if (whole) {
+        AddDrawnArea(*whole, Affine{}, viewArea, cost);
+    } else {
+        cost.pictures = static_cast<double>(tags);  // nothing known: each may fill it all
+    }
+    if (cost.pictures > Engine::Limits::kSvgPictures) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "its shapes cover the picture %.0f times over, more than the %d a picture "
+                      "may draw",
+                      cost.pictures, Engine::Limits::kSvgPictures);
+        return std::string(line);
+    }
+    return std::nullopt;
 }
 
 }  // namespace Svg

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -130,6 +131,11 @@ std::optional<Box> Collect(const Element& element, const Affine& toView, double 
 // How far a stroke may reach beyond a shape's outline: half the widest stroke, times the
 // miter limit for its joins. None when a width does not read.
 std::optional<double> StrokeReach(std::string_view text);
+
+// What drawing the document would cost, bounded before the rasteriser starts: none when
+// its elements and the area its shapes cover (in pictures' worth; a shape whose box is not
+// known counts whole) are within Engine::Limits, else why not, for the sprite's message.
+std::optional<std::string> SvgBeyondBounds(std::string_view text);
 
 }  // namespace Svg
 }  // namespace Frontend

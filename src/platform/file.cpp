@@ -1,23 +1,32 @@
 #include "platform/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 namespace Platform {
 namespace {
 
+// Leaves the cause in errno too, for callers that sort failures by kind.
 bool Fail(std::string* error, const char* step, int err) {
     if (error) {
         *error = step;
         *error += ": ";
         *error += std::strerror(err);
     }
+    errno = err;
     return false;
 }
 
@@ -135,11 +144,54 @@ File::DataRead File::ReadDataFile(const std::string& path, std::size_t maxBytes)
     return result;
 }
 
+namespace {
+
+// NAME.tmp.XXXXXX, six letters and digits: what WriteAtomic names its temporary files.
+bool IsTemporaryOf(std::string_view entry, std::string_view name) {
+    if (entry.size() != name.size() + 11 || entry.substr(0, name.size()) != name) return false;
+    if (entry.substr(name.size(), 5) != ".tmp.") return false;
+    for (const char c : entry.substr(name.size() + 5)) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A new file of its own next to path, created exclusively and never through a link, so
+// that another writer, or anything left lying there, can neither share nor redirect it.
+int CreateTemporary(const std::string& path, std::string& temp) {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) << 32;
+    seed ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t bits = seed ^ (++counter * 0x9E3779B97F4A7C15ull);
+        bits ^= bits >> 29;
+        bits *= 0xBF58476D1CE4E5B9ull;
+        bits ^= bits >> 32;
+        temp = path + ".tmp.";
+        for (int i = 0; i < 6; ++i, bits /= 62)
+            temp += kLetters[bits % 62];
+        const int fd =
+            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
 bool File::WriteAtomic(const std::string& path, std::span<const std::uint8_t> bytes,
                        std::string* error) {
-    const std::string temp = path + ".tmp";
+    std::string temp;
     {
-        Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        Fd fd(CreateTemporary(path, temp));
         if (fd.Get() < 0) return Fail(error, "cannot create temporary file", errno);
         std::size_t done = 0;
         while (done < bytes.size()) {
@@ -168,6 +220,82 @@ bool File::WriteAtomic(const std::string& path, std::span<const std::uint8_t> by
     Fd dir(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() >= 0) ::fsync(dir.Get());
     return true;
+}
+
+int File::RemoveStaleTemporaries(const std::string& path) {
+    const std::string dirPath = DirectoryOf(path);
+    const std::string name = BaseName(path);
+    DIR* dir = ::opendir(dirPath.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entryName = entry->d_name;
+        // The fixed name older versions wrote through is a dead writer's too.
+        const bool old = entryName.size() == name.size() + 4 &&
+                         entryName.substr(0, name.size()) == name &&
+                         entryName.substr(name.size()) == ".tmp";
+        if (!old && !IsTemporaryOf(entryName, name)) continue;
+        struct stat info;
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        // Only plain files: a directory or link of that name is not ours, and is in no
+        // writer's way now that every write has a name of its own.
+        if (!S_ISREG(info.st_mode)) continue;
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+File::Lock::Lock(Lock&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+
+File::Lock& File::Lock::operator=(Lock&& other) noexcept {
+    if (this != &other) {
+        if (fd >= 0) ::close(fd);
+        fd = std::exchange(other.fd, -1);
+    }
+    return *this;
+}
+
+File::Lock::~Lock() {
+    if (fd >= 0) ::close(fd);  // releases the lock
+}
+
+File::Lock File::LockDirectory(const std::string& dir, std::string* error, bool* busy) {
+    if (busy) *busy = false;
+    const std::string path = dir + "/" + std::string(kLockName);
+    Lock lock;
+    lock.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (lock.fd < 0) {
+        Fail(error, "cannot open the lock file", errno);
+        return lock;
+    }
+    if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EWOULDBLOCK) {
+            if (busy) *busy = true;
+            // The holder wrote its process id there; it helps the player find it.
+            char text[32] = {};
+            const ssize_t n = ::pread(lock.fd, text, sizeof text - 1, 0);
+            std::string holder;
+            for (ssize_t i = 0; i < n && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+                holder += text[i];
+            if (error) {
+                *error = holder.empty()
+                             ? "in use by another run of the game"
+                             : "in use by another run of the game (process " + holder + ")";
+            }
+        } else {
+            Fail(error, "cannot lock", err);
+        }
+        ::close(lock.fd);
+        lock.fd = -1;
+        return lock;
+    }
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(lock.fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t ignored = ::pwrite(lock.fd, pid.data(), pid.size(), 0);
+    }
+    return lock;
 }
 
 bool File::Delete(const std::string& path, std::string* error) {

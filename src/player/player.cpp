@@ -1,6 +1,9 @@
 #include "player/player.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <utility>
 
@@ -26,14 +29,18 @@ constexpr int kKeptCopies = 3;
 struct StoredFile {
     std::string path;
     // The file there could not be read (".unread") or was damaged or refused (".damaged"):
-    // before the first write replaces it, it is kept aside under path + aside so that a
-    // passing fault or one flipped byte never costs the player it.
+    // before the first write replaces it, it is kept aside under path + aside, where it
+    // can be looked at (and an unread one is read back at a later start). The record has
+    // no checksum: only damage the reader sees (cut short, bytes after the end, counts past
+    // the end) is found, and most single flipped bytes load as changed values unnoticed.
     std::string aside;
     bool nothingRead = false;  // the record holds nothing from the file
 };
 
 struct State {
     std::map<std::string, std::string, std::less<>> global;
+    std::vector<Player::Notice> notices;  // for the player's screen, oldest first
+    std::vector<Player::Notice> told;     // each kind is told once a run
     Data::PlayerData playerData;
     Data::Settings settings;
     std::string currentItem;
@@ -51,6 +58,13 @@ std::optional<State>& Slot() {
 template <class T>
 bool Load(StoredFile& file, T& record) {
     if (!Platform::File::Exists(file.path)) return false;
+    struct stat link;
+    if (::lstat(file.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        Engine::Log::Warning(kChannel, "File " + file.path +
+                                           " is a link: it is read, and the next save replaces "
+                                           "the link with a file of its own (a data directory "
+                                           "that is a link is followed).");
+    }
     const Platform::File::DataRead read = Platform::File::ReadDataFile(file.path, kMaxFileBytes);
     if (!read.bytes) {
         file.nothingRead = true;
@@ -84,6 +98,31 @@ bool KeepAside(const std::string& path, const std::string& suffix, std::string* 
     return Platform::File::Move(path, aside, error);
 }
 
+State& S();
+
+void Tell(Player::Notice notice) {
+    State& s = S();
+    if (std::find(s.told.begin(), s.told.end(), notice) != s.told.end()) return;
+    s.told.push_back(notice);
+    s.notices.push_back(notice);
+}
+
+Player::Notice KindOf(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return Player::Notice::DiskFull;
+        case EROFS:
+            return Player::Notice::ReadOnly;
+        case EACCES:
+        case EPERM:
+            return Player::Notice::NoPermission;
+        default:
+            return Player::Notice::WriteFailed;
+    }
+}
+
 void Write(StoredFile& file, const VantorLib::Order::IBinaryMarshaller& record) {
     std::string error;
     if (!file.aside.empty()) {
@@ -91,6 +130,7 @@ void Write(StoredFile& file, const VantorLib::Order::IBinaryMarshaller& record) 
             Engine::Log::Error(kChannel, "Could not write " + file.path +
                                              ": the file there could not be kept aside (" + error +
                                              "); trying again at the next save.");
+            Tell(KindOf(errno));
             return;
         }
         Engine::Log::Warning(
@@ -99,6 +139,7 @@ void Write(StoredFile& file, const VantorLib::Order::IBinaryMarshaller& record) 
     }
     const std::vector<std::uint8_t> bytes = Serializer::SerializeBinary(record);
     if (!Platform::File::WriteAtomic(file.path, bytes, &error)) {
+        Tell(KindOf(errno));
         Engine::Log::Error(kChannel, "Could not write " + file.path + " (" + error +
                                          "); keeping it in memory and trying again at the next "
                                          "save.");
@@ -119,6 +160,41 @@ void WriteSettings(State& s) {
     Write(s.setting, s.settings);
 }
 
+bool Contains(const std::vector<std::string>& list, std::string_view name);
+
+// A save kept aside as unreadable at an earlier start that reads whole now: what it held
+// and the save lacks comes back (completed puzzles, items, statuses), and it is removed
+// once the merged save is written.
+void TakeBackUnread(State& s) {
+    const std::string path = s.save.path + ".unread";
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    const Platform::File::DataRead read = Platform::File::ReadDataFile(path, kMaxFileBytes);
+    if (!read.bytes) return;  // still unreadable: kept for a later start
+    Data::PlayerData old;
+    ByteReader reader(*read.bytes);
+    if (!old.Unmarshal(reader) || reader.Remaining() != 0) return;
+    Data::PlayerData& now = s.playerData;
+    for (const std::string& puzzle : old.puzzles) {
+        if (!Contains(now.puzzles, puzzle)) now.puzzles.push_back(puzzle);
+    }
+    for (const std::string& item : old.items) {
+        if (!Contains(now.items, item)) now.items.push_back(item);
+    }
+    for (const Data::Pair& pair : old.statuss) {
+        const auto it = std::find_if(now.statuss.begin(), now.statuss.end(),
+                                     [&](const Data::Pair& p) { return p.key == pair.key; });
+        if (it == now.statuss.end()) now.statuss.push_back(pair);
+    }
+    std::string error;
+    const std::vector<std::uint8_t> bytes = Serializer::SerializeBinary(now);
+    if (!s.save.aside.empty() || !Platform::File::WriteAtomic(s.save.path, bytes, &error)) {
+        return;  // taken back in memory; the file stays until a save holds it
+    }
+    Platform::File::Delete(path);
+    Engine::Log::Info(kChannel, "Read back " + path + ", kept aside at an earlier start.");
+}
+
 State& S() {
     std::optional<State>& slot = Slot();
     if (slot) return *slot;
@@ -126,7 +202,19 @@ State& S() {
     const std::string& dir = Engine::Device::PersistentDataPath();
     s.save.path = dir + std::string(Player::savePath);
     s.setting.path = dir + std::string(Player::settingPath);
+    for (const std::string* path : {&s.save.path, &s.setting.path}) {
+        if (const int removed = Platform::File::RemoveStaleTemporaries(*path)) {
+            Engine::Log::Info(kChannel, "Removed " + std::to_string(removed) +
+                                            " temporary file(s) of " + *path +
+                                            " an earlier run left behind.");
+        }
+    }
     Load(s.save, s.playerData);
+    if (s.save.nothingRead) {
+        s.notices.push_back(Player::Notice::SaveUnread);
+    } else {
+        TakeBackUnread(s);
+    }
     if (!Load(s.setting, s.settings)) {
         Data::Setting sound;
         sound.key = Player::SettingSound;
@@ -307,6 +395,26 @@ std::optional<Puzzles::Pieces> Player::LoadObject(std::string_view key) {
 
 void Player::Reload() {
     Slot().reset();
+}
+
+std::vector<Player::Notice> Player::TakeNotices() {
+    return std::exchange(S().notices, {});
+}
+
+std::string_view Player::NoticeLocaId(Notice notice) {
+    switch (notice) {
+        case Notice::DiskFull:
+            return "player.save_disk_full";
+        case Notice::ReadOnly:
+            return "player.save_read_only";
+        case Notice::NoPermission:
+            return "player.save_no_permission";
+        case Notice::WriteFailed:
+            return "player.save_failed";
+        case Notice::SaveUnread:
+            return "player.save_unread";
+    }
+    return "player.save_failed";
 }
 
 const Data::PlayerData& Player::Progress() {

@@ -7,8 +7,12 @@
 // the game plays on from memory and the next save tries again. A file that is damaged (cut
 // short, bytes after its end), not a regular file, or larger than 16 MB gives only the
 // values read whole, and is kept aside as NAME.damaged (the latest three) before the next
-// write; one that could not be read is kept as NAME.unread. Keys and values longer than a
-// save can hold (65535 bytes) are refused with a log line.
+// write; a save that could not be read is kept as save.bin.unread, and a later start that
+// can read it takes back what it held. The record has no checksum, so damage that still
+// parses (most single flipped bytes) loads as it is. Keys and values longer than a save can
+// hold (65535 bytes) are refused with a log line. Temporary files a dead writer left are
+// removed at first use. The files are always plain files: a link named save.bin is read,
+// then replaced by a file at the next save (the data directory itself may be a link).
 #pragma once
 
 #include <cstdint>
@@ -66,6 +70,14 @@ public:
     // persistent-data directory as it is then. A restart of the store, for tests and for
     // the app when it changes the directory.
     static void Reload();
+
+    // What the player should be told, oldest first; taking them empties the list. A save
+    // that could not be written is told once a run for each kind of failure (the store
+    // keeps trying at every change); a save that could not be read is told at start.
+    enum class Notice { DiskFull, ReadOnly, NoPermission, WriteFailed, SaveUnread };
+    static std::vector<Notice> TakeNotices();
+    // The localisation id of the notice's text ("player.save_disk_full", ...).
+    static std::string_view NoticeLocaId(Notice notice);
 
     // The live records, for the debugger and tests; change them only through the store.
     static const Data::PlayerData& Progress();

@@ -101,11 +101,33 @@ void GameUI::Start() {
 
 void GameUI::Update(float deltaTime) {
     Platform::Ad::Update(deltaTime);
+    ShowNotices(deltaTime);
     // Between a level's destruction and its successor's start there is no active scene, and
     // no time counts. Asked for once, in the frame that crosses the mark.
     if (!Game::ActiveScene()) return;
     if (levelTime <= helpEffectTime && levelTime + deltaTime > helpEffectTime) ShowHelpEffect();
     levelTime += deltaTime;
+}
+
+void GameUI::ShowNotices(float deltaTime) {
+    for (const Player::Notice told : Player::TakeNotices())
+        noticeQueue.emplace_back(Player::NoticeLocaId(told));
+    Engine::SceneObject* panel = notice.Get();
+    if (!panel) return;
+    if (noticeLeft > 0) {
+        noticeLeft -= deltaTime;
+        if (noticeLeft > 0) return;
+        panel->SetActive(false);
+    }
+    if (noticeQueue.empty()) return;
+    const std::string id = noticeQueue.front();
+    noticeQueue.erase(noticeQueue.begin());
+    panel->SetActive(true);
+    for (Loca::LocaText* text : panel->GetComponentsInChildren<Loca::LocaText>(true)) {
+        text->locaId = id;
+        text->UpdateText();
+    }
+    noticeLeft = noticeSeconds;
 }
 
 void GameUI::StartGame() {

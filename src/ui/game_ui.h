@@ -62,13 +62,18 @@ public:
     // The colour-marks switch's faces. Optional.
     Engine::Ref<Engine::SceneObject> marksOn;
     Engine::Ref<Engine::SceneObject> marksOff;
+    // A short notice over everything (a save that could not be written or read); its
+    // localised text is a child's. Shown noticeSeconds, one after another.
+    Engine::Ref<Engine::SceneObject> notice;
     bool showAd = false;
+    static constexpr float noticeSeconds = 5.0f;
 
     void Awake() override;  // becomes Game::UI()
     // Hands the sound player on its own object to Game::GameAudio(); the sound faces,
     // StartGame (or the start level), the video SDK.
     void Start() override;
-    // Delivers the video SDK's callbacks; counts the level's time for the hint glow.
+    // Delivers the video SDK's callbacks; counts the level's time for the hint glow; shows
+    // the store's notices.
     void Update(float deltaTime) override;
 
     // Before the first frame: open this level at once instead of the main menu, the shell
@@ -162,8 +167,12 @@ private:
     std::string hintPicture;  // the picture the open hint shows on request
     std::vector<Engine::Ref<LevelItem>> levelButtons;
     std::string startLevel;
-    bool reportedButtons = false;  // a short level list is logged once
-    float levelTime = 0;           // seconds the current level's scene has run
+    bool reportedButtons = false;          // a short level list is logged once
+    float levelTime = 0;                   // seconds the current level's scene has run
+    std::vector<std::string> noticeQueue;  // localisation ids not yet shown
+    float noticeLeft = 0;                  // seconds the shown notice stays
+
+    void ShowNotices(float deltaTime);
 };
 
 // Sets a shown number on an object's text: the localised text's replacement when it has

@@ -31,6 +31,7 @@ void RegisterUiTypes() {
         .Field("itemPanel", &GameUI::itemPanel)
         .Field("topBar", &GameUI::topBar)
         .Field("bottomBar", &GameUI::bottomBar)
+        .Field("notice", &GameUI::notice)
         .Field("completeEffect", &GameUI::completeEffect)
         .Field("resetScene", &GameUI::resetScene)
         .Field("helpContent", &GameUI::helpContent)

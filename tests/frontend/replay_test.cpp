@@ -148,3 +148,24 @@ TEST(ReplayNames, FirstActiveObjectDepthFirst) {
 }
 
 }  // namespace
+
+// A wait runs whole frames until at least its time has passed, however short it is.
+TEST(ReplayPlayer, AWaitRunsAtLeastItsTime) {
+    Engine::World world;
+    const struct {
+        const char* text;
+        int frames;
+    } cases[] = {{"wait 0\n", 0},     {"wait 0.00001\n", 1}, {"wait 0.016\n", 1},
+                 {"wait 0.017\n", 2}, {"wait 1\n", 60},      {"wait 0.5\nwait 0.5\n", 60}};
+    for (const auto& c : cases) {
+        int frames = 0;
+        Frontend::ReplayPlayer::Hooks hooks;
+        hooks.stepFrame = [&] { return ++frames, true; };
+        std::string error;
+        const auto replay = Frontend::ParseReplay(c.text, "test", &error);
+        ASSERT_TRUE(replay) << error;
+        Frontend::ReplayPlayer player(world, hooks, 1.0f / 60.0f);
+        ASSERT_TRUE(player.Play(*replay, &error)) << error;
+        EXPECT_EQ(frames, c.frames) << c.text;
+    }
+}

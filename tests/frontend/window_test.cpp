@@ -78,13 +78,9 @@ protected:
     // The game in a window on this display; env are extra VARIABLE=value settings.
     Result Windowed(const std::vector<std::string>& extra, const std::string& log,
                     const std::vector<std::string>& env = {}) {
-        std::vector<std::string> command = {"env",
-                                            "-u",
-                                            "SDL_RENDER_DRIVER",
-                                            "DISPLAY=" + display,
-                                            "SDL_VIDEODRIVER=x11",
-                                            "XDG_CACHE_HOME=" + (dir / "cache").string(),
-                                            "LSAN_OPTIONS=suppressions=" + Suppressions()};
+        std::vector<std::string> command = {"env", "-u", "SDL_RENDER_DRIVER"};
+        for (const std::string& setting : WindowEnv())
+            command.push_back(setting);
         command.insert(command.end(), env.begin(), env.end());
         for (const std::string& arg :
              {Binary.string(), std::string("--content"), Content.string(),
@@ -93,12 +89,13 @@ protected:
         command.insert(command.end(), extra.begin(), extra.end());
         return RunGame(command, false);
     }
-    // SDL's X11 video keeps a D-Bus connection's allocations until the process ends, which
-    // a leak check would count against the game.
-    std::string Suppressions() {
-        const fs::path file = dir / "lsan.supp";
-        if (!fs::exists(file)) std::ofstream(file) << "leak:libdbus-1.so\n";
-        return file.string();
+    // The leak suppressions every windowed run under the sanitizer uses.
+    static std::string Suppressions() { return PUZZLEBOX_WINDOWED_SUPPRESSIONS; }
+    // The environment of a windowed run on this display.
+    std::vector<std::string> WindowEnv() const {
+        return {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11",
+                "XDG_CACHE_HOME=" + (dir / "cache").string(),
+                "LSAN_OPTIONS=suppressions=" + Suppressions()};
     }
     pid_t xvfb = -1;
     std::string display;
@@ -163,6 +160,33 @@ TEST_F(WindowRun, EveryRendererDrawsTheLevelAsTheCanvasDoes) {
         }
         EXPECT_LT(difference / samples, 12) << name << ": mean difference per pixel";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A second windowed game on the same data directory says the game is running and exits;
+// the first, stopped by a signal, ends as at a normal end.
+TEST_F(WindowRun, ASecondGameSaysTheGameIsRunningAndASignalEndsTheFirst) {
+    const fs::path log = dir / "first.log", output = dir / "first.out";
+    const std::vector<std::string> args = {
+        "--content", Content.string(), "--data-dir", (dir / "data").string(),
+        "--log",     log.string(),     "--seconds",  "600"};
+    const pid_t first = StartGame(args, output, WindowEnv());
+    ASSERT_TRUE(WaitForText(log, "First frame shown", 60)) << ReadText(output);
+    const Result second = Windowed({"--seconds", "1"}, (dir / "second.log").string());
+    EXPECT_EQ(second.status, 3) << second.output;
+    EXPECT_TRUE(Has(second.output, "puzzlebox: the game is already running (its data directory " +
+                                       (dir / "data").string() +
+                                       " is in use by another run of the game (process " +
+                                       std::to_string(first) + "))"))
+        << second.output;
+    ASSERT_EQ(::kill(first, SIGTERM), 0);
+    EXPECT_EQ(FinishGame(first, 30), 143) << ReadText(output);
+    const std::string text = ReadText(log);
+    EXPECT_TRUE(Has(text, "[app] Stopped by SIGTERM.")) << text;
+    EXPECT_TRUE(Has(text, "[app] Ran ")) << text;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // rating page, and a shell or a name that is not as authored.
 #include <set>
 
+#include "engine/device.h"
 #include "engine/widgets.h"
 #include "loca/loca_text.h"
 #include "media/audio.h"
@@ -404,6 +405,38 @@ TEST_F(ShellLevel, TheBundledShellHoldsTwentyButtonsInOrderAndTheBar) {
     EXPECT_NE(ui->Bar()->dropOutline.Get(), nullptr);
     EXPECT_NE(ui->soundOn.Get(), nullptr);
     EXPECT_NE(ui->soundOff.Get(), nullptr);
+}
+
+// A save that cannot be written is told on the bundled shell's notice, in the player's
+// language, once for the kind of failure; the next change that saves hides nothing.
+TEST_F(ShellLevel, ASaveThatCannotBeWrittenIsToldOnScreenInThePlayersLanguage) {
+    Engine::Device::SetLanguage(Engine::DeviceLanguage::German);
+    world.GetResources().SetRoot(std::filesystem::path(PUZZLEBOX_BINARY_DIR) / "content");
+    shell = world.Instantiate("Prefab/UI/Shell", world.Root());
+    ASSERT_NE(shell, nullptr);
+    ui = shell->GetComponent<Puzzle::UI::GameUI>();
+    driver.StepFrames(2);
+    Engine::SceneObject* notice = ui->notice.Get();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->ActiveSelf());
+
+    const std::string moved = dir + "-moved";  // the directory is gone: no save can be written
+    std::filesystem::rename(dir, moved);
+    Puzzle::Player::AddItem("a");
+    Puzzle::Player::AddItem("b");
+    driver.StepFrames(1);
+    std::filesystem::rename(moved, dir);
+    ASSERT_TRUE(notice->ActiveSelf());
+    auto* text = notice->GetComponentsInChildren<Engine::Text>(true).at(0);
+    EXPECT_EQ(text->text,
+              "Dein Fortschritt konnte nicht gespeichert werden. Das Spiel versucht "
+              "es bei deinem nächsten Zug erneut.");
+    driver.StepFrames(static_cast<int>(Puzzle::UI::GameUI::noticeSeconds * 60) + 2);
+    EXPECT_FALSE(notice->ActiveSelf()) << "shown for a while, then gone";
+    Puzzle::Player::AddItem("c");  // saved: nothing more to tell
+    driver.StepFrames(1);
+    EXPECT_FALSE(notice->ActiveSelf());
+    Engine::Device::SetLanguage(Engine::DeviceLanguage::English);
 }
 
 }  // namespace

@@ -271,6 +271,25 @@ TEST(LintTest, GroupsThatRunThemselvesWithoutADelayAreFound) {
     EXPECT_TRUE(LintScript(data, nullptr).back().warning) << "a condition may stop the ring";
 }
 
+// A group that schedules itself more than once a run multiplies its waiting runs.
+TEST(LintTest, GroupsThatScheduleThemselvesMoreThanOnceAreWarnedAbout) {
+    SceneData data;
+    data.execs = {
+        Group("init", {Cmd("RunAction", {"init"}, 0.001f), Cmd("RunAction", {"init"}, 0.001f)}),
+        Group("burst", {Cmd("RunAction", {"burst"}, 0.5f, 3)}),
+        Group("tick", {Cmd("RunAction", {"tick"}, 1.0f)})};  // a timer: once
+    const auto issues = LintScript(data, nullptr);
+    EXPECT_EQ(Lines(issues),
+              (Strings{"exec group 0 \"init\", executor 0, command 0: RunAction: the group "
+                       "schedules itself 2 times a run, so its waiting runs multiply at every "
+                       "run until 10000 wait and the rest are dropped; schedule it once",
+                       "exec group 1 \"burst\", executor 0, command 0: RunAction: the group "
+                       "schedules itself 3 times a run, so its waiting runs multiply at every "
+                       "run until 10000 wait and the rest are dropped; schedule it once"}));
+    for (const auto& issue : issues)
+        EXPECT_TRUE(issue.warning);
+}
+
 // Drop targets that can never be hit, and sequencers without a pace.
 TEST(LintTest, TemplateComponentsThatCannotWorkAreFound) {
     Puzzle::RegisterGameTypes();

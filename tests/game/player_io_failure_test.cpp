@@ -2,6 +2,9 @@
 // and the file that is there is never lost.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "engine/log.h"
@@ -33,21 +36,58 @@ TEST_F(PlayerStoreTest, MissingDirectoryPlaysFromMemoryAndSavesOnceItIsThere) {
     EXPECT_EQ(Player::AllItems(), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST_F(PlayerStoreTest, FailedWriteLeavesTheOldFileWhole) {
-    Player::AddItem("a");
-    const auto before = Bytes(SavePath());
-    fs::create_directory(SavePath() + ".tmp");  // the temporary file cannot be created
-    Engine::LogCapture log;
-    Player::AddItem("b");
-    ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_NE(log.Lines()[0].find("Could not write " + SavePath()), std::string::npos);
-    EXPECT_EQ(Bytes(SavePath()), before);
-    EXPECT_EQ(Player::AllItems(), (std::vector<std::string>{"a", "b"}));
+// Writes past size bytes fail as on a full disk (EFBIG) while this lives.
+struct FullDisk {
+    explicit FullDisk(rlim_t size) {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = size;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    rlimit saved{};
+    void (*previous)(int) = nullptr;
+};
 
-    fs::remove(SavePath() + ".tmp");
-    Player::AddItem("c");
-    Restart();
+TEST_F(PlayerStoreTest, FailedWriteLeavesTheOldFileWholeAndTellsThePlayerOncePerKind) {
+    Player::AddItem("a");
+    EXPECT_TRUE(Player::TakeNotices().empty());
+    const auto before = Bytes(SavePath());
+    Engine::LogCapture log;
+    {
+        FullDisk full(4);
+        Player::AddItem("b");
+        Player::AddItem("c");
+    }
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_NE(
+        log.Lines()[0].find("Could not write " + SavePath() + " (cannot write: File too large)"),
+        std::string::npos);
+    EXPECT_EQ(Bytes(SavePath()), before);
     EXPECT_EQ(Player::AllItems(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(Player::TakeNotices(), (std::vector<Player::Notice>{Player::Notice::DiskFull}));
+    EXPECT_EQ(Player::NoticeLocaId(Player::Notice::DiskFull), "player.save_disk_full");
+
+    // Another kind of failure is told too, once; a kind told before is not told again.
+    const std::string moved = dir + "-moved";
+    fs::rename(dir, moved);
+    Player::AddItem("d");
+    Player::AddItem("e");
+    fs::rename(moved, dir);
+    {
+        FullDisk full(4);
+        Player::AddItem("f");
+    }
+    EXPECT_EQ(Player::TakeNotices(), (std::vector<Player::Notice>{Player::Notice::WriteFailed}));
+
+    // The next change saves everything.
+    Player::AddItem("g");
+    Restart();
+    EXPECT_EQ(Player::AllItems(), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"}));
 }
 
 TEST_F(PlayerStoreTest, UnreadableFilesAreKeptAsideBeforeTheyAreReplaced) {
@@ -69,4 +109,42 @@ TEST_F(PlayerStoreTest, UnreadableFilesAreKeptAsideBeforeTheyAreReplaced) {
     EXPECT_TRUE(fs::exists(SavePath() + ".unread/kept"));
     Restart();
     EXPECT_TRUE(Player::HasItem("a"));
+}
+
+TEST_F(PlayerStoreTest, ASaveThatMayNotBeWrittenIsToldAsSuch) {
+    Player::AddItem("a");
+    ::chmod(dir.c_str(), 0555);
+    AsOrdinaryUser(dir, [&] {
+        Restart();
+        Player::AddItem("b");
+        EXPECT_EQ(Player::TakeNotices(),
+                  (std::vector<Player::Notice>{Player::Notice::NoPermission}));
+    });
+    ::chmod(dir.c_str(), 0755);
+}
+
+// A save that cannot be read is told at start and kept aside; once it reads again, a later
+// start takes back what it held.
+TEST_F(PlayerStoreTest, AnUnreadableSaveIsToldAndReadBackOnceItReads) {
+    Player::AddItem("a");
+    Player::SaveStatus("door", "open");
+    ASSERT_EQ(::chmod(SavePath().c_str(), 0), 0);
+    AsOrdinaryUser(dir, [&] {
+        Restart();
+        EXPECT_FALSE(Player::HasItem("a"));
+        EXPECT_EQ(Player::TakeNotices(), (std::vector<Player::Notice>{Player::Notice::SaveUnread}));
+        Player::AddItem("b");
+        Player::SaveStatus("door", "shut");
+        Restart();
+        EXPECT_EQ(Player::AllItems(), (std::vector<std::string>{"b"}));  // still unreadable
+        EXPECT_TRUE(Player::TakeNotices().empty());
+    });
+    ASSERT_TRUE(fs::exists(SavePath() + ".unread"));
+    ASSERT_EQ(::chmod((SavePath() + ".unread").c_str(), 0644), 0);
+    Restart();
+    EXPECT_EQ(Player::AllItems(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(Player::LoadStatus("door"), "shut");  // the newer value stays
+    EXPECT_FALSE(fs::exists(SavePath() + ".unread"));
+    Restart();
+    EXPECT_EQ(Player::AllItems(), (std::vector<std::string>{"b", "a"}));
 }

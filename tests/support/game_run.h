@@ -4,11 +4,15 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +66,56 @@ inline std::string ReadText(const fs::path& file) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The game started in the background with args, stdout and stderr going to output; env
+// are VARIABLE=value settings put before the offscreen drivers' (which they override).
+inline pid_t StartGame(const std::vector<std::string>& args, const fs::path& output,
+                       const std::vector<std::string>& env = {}) {
+    std::vector<std::string> command = {"env", "SDL_VIDEODRIVER=offscreen",
+                                        "SDL_AUDIODRIVER=dummy"};
+    command.insert(command.end(), env.begin(), env.end());
+    command.push_back(Binary.string());
+    command.insert(command.end(), args.begin(), args.end());
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) ::_exit(126);
+    std::vector<char*> argv;
+    for (std::string& arg : command)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+// The exit status of a game StartGame started; -1 when a signal ended it, -2 when it was
+// still running after timeout seconds (it is killed then).
+// peakKb, when given, gets the largest resident size the game reached, in KiB.
+inline int FinishGame(pid_t pid, double timeout, long* peakKb = nullptr) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::wait4(pid, &status, 0, &usage);
+            return -2;
+        }
+        ::usleep(10000);
+    }
+    if (peakKb) *peakKb = usage.ru_maxrss;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits up to timeout seconds for the file to hold text.
+inline bool WaitForText(const fs::path& file, const std::string& text, double timeout) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    while (std::chrono::steady_clock::now() < end) {
+        if (ReadText(file).find(text) != std::string::npos) return true;
+        ::usleep(20000);
+    }
+    return false;
 }
 
 // A stored file's bytes as the record it holds; no bytes read as an empty one.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,6 +13,19 @@
 #include "platform/file.h"
 #include "player/player.h"
 #include "records/serializer.h"
+
+// Runs body with the effective user nobody when the test runs as root, so that file modes
+// count; the directory becomes nobody's for good.
+template <class Body>
+void AsOrdinaryUser(const std::string& dir, Body body) {
+    if (::geteuid() != 0) return body();
+    ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::setegid(65534), 0);
+    ASSERT_EQ(::seteuid(65534), 0);
+    body();
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_EQ(::setegid(0), 0);
+}
 
 class PlayerStoreTest : public ::testing::Test {
 protected:

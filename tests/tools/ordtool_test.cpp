@@ -249,6 +249,33 @@ TEST_F(OrdtoolTest, DumpNotesAFileThatWouldNotBuildBackTheSame) {
     EXPECT_NE(run.err.find("not in the layout ordtool build writes"), std::string::npos);
 }
 
+// A save or settings record under an ord header dumps as the bare record, which builds.
+TEST_F(OrdtoolTest, OrdHeadedSavesAndSettingsDumpToWhatBuilds) {
+    const auto save = Hex(Samples::kLevel1Done), setting = Hex(Samples::kSoundOn);
+    Puzzle::Data::PlayerData player;
+    Puzzle::Data::Settings settings;
+    {
+        VantorLib::Order::ByteReader a(save), b(setting);
+        ASSERT_TRUE(player.Unmarshal(a));
+        ASSERT_TRUE(settings.Unmarshal(b));
+    }
+    const struct {
+        const char* as;
+        std::vector<std::uint8_t> headed, bare;
+    } files[] = {{"player", Serializer::WriteFile(player, "build 7"), save},
+                 {"settings", Serializer::WriteFile(settings, "build 7"), setting}};
+    for (const auto& f : files) {
+        WriteBytes("headed.bin", f.headed);
+        const ToolRun dump = Run({"dump", Path("headed.bin"), "--as", f.as});
+        ASSERT_EQ(dump.exit, 0) << f.as << dump.err;
+        EXPECT_EQ(dump.out.find("define"), std::string::npos) << dump.out;
+        WriteText("dump.json", dump.out);
+        const ToolRun build = Run({"build", Path("dump.json"), "-o", Path("again")});
+        ASSERT_EQ(build.exit, 0) << f.as << build.err;
+        EXPECT_EQ(ToHex(ReadBytes("again")), ToHex(f.bare)) << f.as;
+    }
+}
+
 TEST_F(OrdtoolTest, LevelScriptsLoadFromOrdFilesAndFromJson) {
     WriteBytes("init.ord", Hex(Samples::kInitScriptFile));
     WriteText("init.json", OrdTool::ToJson({Samples::InitScript(), ""}).dump());
