@@ -264,6 +264,7 @@ public:
                 }
                 const bool own = !c.jsonPath.empty();
                 if (IsKindOf(component, "Puzzle.Audio")) Sounds(c);
+                StartFacts(build, i, c);
                 NameFields(c, own ? c.jsonPath : o.jsonPath + "/template");
                 if (own) {
                     Orientation(component, *o.object, c.jsonPath);
@@ -330,6 +331,56 @@ private:
             if (name != clip.end() && name->is_string())
                 out.sounds.push_back(name->get<std::string>());
         }
+    }
+
+    // Elements and puzzlers authored disabled (they start only once something enables
+    // them), and each jigsaw's existingPieces against the pieces it will collect.
+    void StartFacts(const Engine::TemplateBuild& build, std::size_t object,
+                    const Engine::TemplateBuild::Component& c) {
+        const Engine::Component& component = *c.component;
+        const bool isPuzzler = IsKindOf(component, "Puzzle.Core.Puzzler");
+        const Json name = FieldValue(c, isPuzzler ? "puzzlerName" : "elementName");
+        const std::string named = name.is_string() ? name.get<std::string>() : std::string();
+        if (!component.IsEnabled() && !named.empty() &&
+            (isPuzzler || IsKindOf(component, "Puzzle.Core.Element")))
+            out.disabledNames.push_back(named);
+        if (!IsKindOf(component, "Puzzle.Puzzles.Jigsaw")) return;
+        const std::size_t pieces = CellsBelow(build, object);
+        if (!named.empty()) out.jigsaws.push_back({named, pieces});
+        const std::string path = AuthoredPath(c, "existingPieces");
+        const Json existing = FieldValue(c, "existingPieces");
+        if (path.empty() || !existing.is_array() || !out.complete) return;
+        std::vector<long long> seen;
+        for (std::size_t k = 0; k < existing.size(); ++k) {
+            if (!existing[k].is_number_integer()) continue;  // the template check reports it
+            const long long index = existing[k].get<long long>();
+            std::string why;
+            if (index < 0 || static_cast<std::size_t>(index) >= pieces) {
+                why = "is not a piece of the jigsaw (it has " + std::to_string(pieces) + ")";
+            } else if (std::find(seen.begin(), seen.end(), index) != seen.end()) {
+                why = "is listed again";
+            }
+            seen.push_back(index);
+            if (why.empty()) continue;
+            out.notes.push_back({path + "/" + std::to_string(k),
+                                 "existing piece " + std::to_string(index) + " " + why +
+                                     "; it is skipped at start and the picture can never be "
+                                     "finished",
+                                 false, true});
+        }
+    }
+
+    // The cells a puzzler on this object collects at start: on it and below it, through
+    // objects active as authored.
+    static std::size_t CellsBelow(const Engine::TemplateBuild& build, std::size_t object) {
+        const Engine::TemplateBuild::Object& o = build.objects[object];
+        if (!o.object->ActiveSelf()) return 0;
+        std::size_t count = 0;
+        for (const Engine::TemplateBuild::Component& c : o.components)
+            count += IsKindOf(*c.component, "Puzzle.Elements.Cell") ? 1 : 0;
+        for (const int child : o.children)
+            count += CellsBelow(build, static_cast<std::size_t>(child));
+        return count;
     }
 
     // What the readers of the kind and its bases find.
@@ -491,6 +542,57 @@ void SelfRuns(const Data::SceneData& script, std::vector<LintIssue>& issues) {
 
 }  // namespace
 
+namespace {
+
+// "CallPuzzler NAME AddPiece INDEX": the index must be a number and, with the template, a
+// piece of the jigsaw of that name.
+template <class Report>
+void AddPiece(const Data::Arguments& args, const LintTemplate* level, Report report) {
+    if (args.size() < 3) {
+        report("CallPuzzler " + Quote(args[0]) + " AddPiece names no piece index");
+        return;
+    }
+    const std::string& index = args[2];
+    if (HasPlaceholder(index)) return;
+    const std::optional<int> piece = ParseInt(index);
+    if (!piece) {
+        report("CallPuzzler " + Quote(args[0]) + " AddPiece index " + Quote(index) +
+               " is not a whole number");
+        return;
+    }
+    if (!level || HasPlaceholder(args[0])) return;
+    for (const LintTemplate::Jigsaw& jigsaw : level->jigsaws) {
+        if (jigsaw.name != args[0]) continue;
+        if (*piece < 0 || static_cast<std::size_t>(*piece) >= jigsaw.pieces) {
+            report("CallPuzzler " + Quote(args[0]) + " AddPiece " + index +
+                   " is not a piece of the jigsaw (it has " + std::to_string(jigsaw.pieces) + ")");
+        }
+        return;
+    }
+}
+
+// An "init" call to an element or puzzler authored disabled reaches it before its start,
+// which comes only once something enables it and may then undo what the call did.
+template <class Report>
+void BeforeStart(const Data::Command& command, const std::vector<std::string>& disabled,
+                 std::vector<std::string>& enabled, Report report) {
+    const std::string& name = command.args[0];
+    const bool calls = command.name == "CallElement" || command.name == "CallPuzzler";
+    if (command.name == "SetEnable" && IsTrue(command.args[1])) {
+        enabled.push_back(name);
+        return;
+    }
+    if (!calls && command.name != "SetEnable") return;
+    if (std::find(disabled.begin(), disabled.end(), name) == disabled.end() ||
+        std::find(enabled.begin(), enabled.end(), name) != enabled.end())
+        return;
+    report(command.name + " " + Quote(name) +
+           " from init reaches a component authored disabled, which has not started; its start "
+           "comes when it is enabled and may undo the call (enable it first)");
+}
+
+}  // namespace
+
 std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTemplate* level) {
     std::vector<LintIssue> issues;
     auto add = [&](std::string where, std::string message) {
@@ -627,6 +729,7 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
     }
 
     std::unordered_map<std::string, std::size_t> firstExec;
+    std::vector<std::string> enabledInInit;
     for (std::size_t gi = 0; gi < script.execs.size(); ++gi) {
         const Data::ExecGroup& group = script.execs[gi];
         const std::string where = Where("exec group", gi, group.name);
@@ -677,6 +780,15 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
                                           " is not one of the sound player's; nothing plays" +
                                           Suggest(command.args[0], sounds),
                                       true});
+                }
+                if (command.name == "CallPuzzler" && command.args.size() > 1 &&
+                    command.args[1] == "AddPiece") {
+                    AddPiece(command.args, level, [&](std::string m) { add(at, std::move(m)); });
+                }
+                if (group.name == "init" && level && command.args.size() > 1) {
+                    BeforeStart(command, level->disabledNames, enabledInInit, [&](std::string m) {
+                        issues.push_back({at, std::move(m), true});
+                    });
                 }
                 readPlaceholders(command.args, at);
                 const std::size_t checked = std::min(command.args.size(), entry->args.count);

@@ -51,6 +51,15 @@ struct LintTemplate {
     std::vector<std::string> puzzlerNames;  // every puzzler's puzzlerName
     std::vector<GroupField> puzzlerFields;  // fields naming a puzzler (group holds the name)
     std::vector<std::string> sounds;        // the clip names of a sound player in it (the shell's)
+    // Jigsaws by puzzlerName with the number of pieces (cells on active objects) they hold.
+    struct Jigsaw {
+        std::string name;
+        std::size_t pieces = 0;
+    };
+    std::vector<Jigsaw> jigsaws;
+    // Elements and puzzlers whose component is authored disabled: they have not started
+    // when "init" runs, and start only once something enables them.
+    std::vector<std::string> disabledNames;
     std::vector<LintIssue> notes;  // nested templates that could not be read, faulty fields
     bool complete = true;          // every nested template was read
 

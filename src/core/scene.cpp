@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <sstream>
 
 #include "core/delay.h"
 #include "core/element.h"
 #include "core/game.h"
 #include "core/placeholders.h"
+#include "core/script_args.h"
 #include "core/script_place.h"
 #include "core/vocabulary.h"
 #include "engine/log.h"
@@ -159,6 +161,13 @@ void Scene::Execute(const std::vector<Data::Executor>& actions) {
                 if (runAborted) return;
                 SetIndex(i);
                 const float delay = command.delay + command.delayStep * static_cast<float>(i);
+                if (!SaneSeconds(delay)) {
+                    std::ostringstream text;
+                    text << ScriptPlacePrefix() << command.name << ": a delay of " << delay
+                         << " s is not a wait a level can mean; the command is skipped.";
+                    Engine::Log::Warning(kChannel, text.str());
+                    continue;
+                }
                 if (delay > 0) {
                     DelayExec(command.name, FilterArgs(command.args), delay);
                 } else {
@@ -415,33 +424,44 @@ void Scene::SetData(const std::string& key, const std::string& value) {
     env[key] = value;
 }
 
+// A level's elements and puzzlers may not have started when a script first reaches them
+// ("init" runs as the scene starts): the call starts them first, so it finds them set up.
+// One that cannot start yet (disabled, or on an inactive object) takes the call as it is.
 void Scene::CallPuzzler(const std::string& name, const std::vector<std::string>& args) {
-    const auto it = puzzlers.find(name);
-    if (it == puzzlers.end()) return;
-    if (Puzzler* puzzler = it->second.Get()) puzzler->CallPuzzler(args);
+    if (Puzzler* puzzler = GetPuzzle(name)) puzzler->CallPuzzler(args);
 }
 
 void Scene::CallElement(const std::string& name, const std::vector<std::string>& args) {
     const auto it = elements.find(name);
     if (it == elements.end()) return;
-    if (Element* element = it->second.Get()) element->CallElement(args);
+    if (Element* element = it->second.Get()) {
+        element->StartNow();
+        element->CallElement(args);
+    }
 }
 
 void Scene::SetElementEnable(const std::string& name, bool enable) {
     const auto it = elements.find(name);
     if (it == elements.end()) return;
-    if (Element* element = it->second.Get()) element->SetEnable(enable);
+    if (Element* element = it->second.Get()) {
+        element->StartNow();
+        element->SetEnable(enable);
+        if (enable) element->StartNow();  // one that was off starts as it is switched on
+    }
 }
 
 void Scene::SetPuzzlerEnable(const std::string& name, bool enable) {
-    const auto it = puzzlers.find(name);
-    if (it == puzzlers.end()) return;
-    if (Puzzler* puzzler = it->second.Get()) puzzler->SetEnable(enable);
+    if (Puzzler* puzzler = GetPuzzle(name)) {
+        puzzler->SetEnable(enable);
+        if (enable) puzzler->StartNow();
+    }
 }
 
 Puzzler* Scene::GetPuzzle(const std::string& name) {
     const auto it = puzzlers.find(name);
-    return it == puzzlers.end() ? nullptr : it->second.Get();
+    Puzzler* puzzler = it == puzzlers.end() ? nullptr : it->second.Get();
+    if (puzzler) puzzler->StartNow();
+    return puzzler;
 }
 
 }  // namespace Core

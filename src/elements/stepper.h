@@ -55,6 +55,8 @@ protected:
     void StartStepper();  // the shared part of every variant's start
     // Logs once why the stepper cannot move and keeps it still from then on.
     void MakeInert(const std::string& why);
+    // Ends the glide on value and reports the step reached.
+    void Arrive();
 
     float value = 0;
     int target = 0;
@@ -63,6 +65,7 @@ protected:
 
 private:
     bool inert = false;
+    int glideFrames = 0;  // frames the current glide has taken
 };
 
 // A dial: the fraction is the angle, a full cycle one clockwise turn; a tap steps it.

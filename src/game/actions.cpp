@@ -28,6 +28,7 @@ using Core::IsTrue;
 using Core::LogBadArgument;
 using Core::ParseFloat;
 using Core::ParseInt;
+using Core::SaneSeconds;
 using Core::Scene;
 using T = Core::ArgType;
 constexpr std::string_view kSkipped = "the command is skipped";
@@ -174,10 +175,36 @@ Engine::SceneObject* Node(const std::string& name) {
     return scene ? scene->GetSceneObject(name) : nullptr;
 }
 
+// A command that moves or hides an object reaches what is on it and below it, and what
+// above it took its place at start (a jigsaw takes its pieces' homes): any of these not yet
+// started ("init" runs before the level's components start) starts first, as it would have
+// by the next frame, so that its start does not take the changed place as its own.
+void StartAround(Engine::SceneObject& object) {
+    std::vector<Engine::SceneObject*> above;
+    const Scene* scene = Game::ActiveScene();
+    for (Engine::SceneObject* at = object.Parent(); at; at = at->Parent()) {
+        above.push_back(at);
+        if (scene && at == &scene->Owner()) break;
+    }
+    std::vector<Engine::Component*> due;
+    for (auto it = above.rbegin(); it != above.rend(); ++it) {
+        for (const auto& component : (*it)->Components())
+            due.push_back(component.get());
+    }
+    for (Engine::Component* component : object.GetComponentsInChildren<Engine::Component>(false))
+        due.push_back(component);
+    for (Engine::Component* component : due)
+        component->StartNow();
+}
+
+// Started first if it has not yet (an "init" command runs before the level's components
+// start), so that its own start does not undo what the command does.
 template <class C>
 C* NodeComponent(const std::string& name) {
     Engine::SceneObject* object = Node(name);
-    return object ? object->GetComponent<C>() : nullptr;
+    C* component = object ? object->GetComponent<C>() : nullptr;
+    if (component) component->StartNow();
+    return component;
 }
 
 // --- Flow, objects and data ---------------------------------------------------------------
@@ -191,7 +218,11 @@ void SwitchScene(const Args& args) {
 }
 
 void SetVisible(const Args& args) {
-    if (Engine::SceneObject* object = Node(args[0])) object->SetActive(IsTrue(args[1]));
+    Engine::SceneObject* object = Node(args[0]);
+    if (!object) return;
+    const bool show = IsTrue(args[1]);
+    if (!show) StartAround(*object);  // hidden, what is below could not start
+    object->SetActive(show);
 }
 
 void SetEnable(const Args& args) {
@@ -210,14 +241,16 @@ void PlaceObject(const Args& args) {
     // Both are looked up (and cached) even when the first is missing.
     Engine::SceneObject* object = Node(args[0]);
     Engine::SceneObject* target = Node(args[1]);
-    if (object && target) object->Rect().SetWorldPosition(target->Rect().WorldPosition());
+    if (!object || !target) return;
+    StartAround(*object);
+    object->Rect().SetWorldPosition(target->Rect().WorldPosition());
 }
 
 void MoveObject(const Args& args) {
     const std::optional<float> seconds = ParseFloat(args[2]);
-    if (!seconds) {
-        LogBadArgument("MoveObject", Action::Find("MoveObject")->args, 2, args[2], "a number",
-                       kSkipped);
+    if (!seconds || !SaneSeconds(*seconds)) {
+        LogBadArgument("MoveObject", Action::Find("MoveObject")->args, 2, args[2],
+                       seconds ? "a number of seconds up to a day" : "a number", kSkipped);
         return;
     }
     Engine::SceneObject* object = Node(args[0]);
@@ -225,6 +258,7 @@ void MoveObject(const Args& args) {
     if (!object || !target) return;
     auto* mover = object->GetComponent<Elements::Mover>();
     if (!mover) return;
+    StartAround(*object);
     mover->duration = *seconds;
     mover->target = target;
     mover->StartMove();
@@ -264,6 +298,7 @@ void SetButtonState(const Args& args) {
     if (!object) return;
     auto* button = object->GetComponent<Util::ToggleButton>();
     if (!button) return;
+    button->StartNow();  // its start shows the normal look
     const std::optional<int> state = ParseInt(args[1]);
     // The button has four looks; any other number would name none of them.
     if (!state || *state < 0 || *state > 3) {

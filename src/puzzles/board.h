@@ -110,6 +110,7 @@ protected:
     std::vector<Engine::Ref<Elements::Chess>> placed;   // pieces on the board, in order
     std::vector<Engine::Ref<Elements::Chess>> leftOut;  // pieces refused at start
     bool completed = false;
+    bool setUp = false;  // InitChessBoard has run once: later runs move the pieces home
 };
 
 class Escape : public ChessBoard {
