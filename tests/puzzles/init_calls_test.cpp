@@ -13,7 +13,8 @@
 namespace ScriptTest {
 namespace {
 
-// One of most kinds, each under its own name. Dial and Reel are the safe's dials.
+// One of each kind with script calls of its own, each under its own name. Dial and Reel
+// are the safe's dials.
 const char* kLevel = R"({
   "name": "Level_7",
   "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
@@ -86,9 +87,98 @@ const char* kLevel = R"({
   ]
 })";
 
+// The kinds that remain: the pipe board and its tray, the sequencers and the path, a
+// sliding board, the keypad, and the elements without script calls of their own.
+const char* kMore = R"({
+  "name": "Level_8",
+  "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+  "components": [{"type": "Puzzle.Core.Scene", "configAsset": "Test/Init"}],
+  "children": [
+    {"name": "Board", "rect": {"anchoredPosition": [0, 700], "sizeDelta": [300, 100]},
+     "components": [{"type": "Puzzle.Puzzles.PipePuzzle", "puzzlerName": "pipes", "width": 3,
+                     "height": 1, "start": 0, "end": 2}],
+     "children": [
+       {"name": "B0", "rect": {"anchoredPosition": [-100, 0], "sizeDelta": [100, 100]},
+        "components": [{"type": "Engine.Image"},
+                       {"type": "Puzzle.Elements.PipeCell", "fields": {"type": "IPipe"},
+                        "direction": "East"}]},
+       {"name": "B1", "rect": {"sizeDelta": [100, 100]},
+        "components": [{"type": "Engine.Image"},
+                       {"type": "Puzzle.Elements.PipeCell", "fields": {"type": "LPipe"}}]},
+       {"name": "B2", "rect": {"anchoredPosition": [100, 0], "sizeDelta": [100, 100]},
+        "components": [{"type": "Engine.Image"},
+                       {"type": "Puzzle.Elements.PipeCell", "fields": {"type": "IPipe"},
+                        "direction": "East"}]}]},
+    {"name": "Tray", "rect": {"anchoredPosition": [0, 500], "sizeDelta": [300, 100]},
+     "components": [{"type": "Puzzle.Puzzles.Slots", "puzzlerName": "tray", "puzzler": "Board"}],
+     "children": [
+       {"name": "S0", "rect": {"anchoredPosition": [-100, 0], "sizeDelta": [100, 100]},
+        "components": [{"type": "Engine.Image"}, {"type": "Puzzle.Elements.PipeCell"},
+                       {"type": "Puzzle.Elements.Dragable", "direction": "Both",
+                        "duration": 0.2}]}]},
+    {"name": "Track", "rect": {"anchoredPosition": [0, 300], "sizeDelta": [200, 100]},
+     "components": [{"type": "Puzzle.Puzzles.SequencerStepper", "puzzlerName": "track",
+                     "answer": [0], "mover": "Track/Token"}],
+     "children": [
+       {"name": "C0", "rect": {"anchoredPosition": [-50, 0], "sizeDelta": [100, 100]},
+        "components": [{"type": "Puzzle.Elements.Cell"}]},
+       {"name": "C1", "rect": {"anchoredPosition": [50, 0], "sizeDelta": [100, 100]},
+        "components": [{"type": "Puzzle.Elements.Cell"}]},
+       {"name": "Token", "rect": {"anchoredPosition": [0, 0], "sizeDelta": [60, 60]},
+        "components": [{"type": "Engine.Image"},
+                       {"type": "Puzzle.Elements.StepperMover", "elementName": "token",
+                        "position": 1, "duration": 0.2}]}]},
+    {"name": "Loop", "rect": {"anchoredPosition": [-300, 100], "sizeDelta": [200, 100]},
+     "components": [{"type": "Puzzle.Puzzles.SequencerLooper", "puzzlerName": "loop",
+                     "answer": [1], "numChildren": 2, "actionDuration": 0.3}],
+     "children": [{"name": "L0", "rect": {"sizeDelta": [100, 100]},
+                   "components": [{"type": "Engine.Image"}, {"type": "Puzzle.Elements.Cell"}]}]},
+    {"name": "Player", "rect": {"anchoredPosition": [300, 100], "sizeDelta": [200, 100]},
+     "components": [{"type": "Puzzle.Puzzles.SequencerPlayer", "puzzlerName": "player",
+                     "answer": [0], "actionDuration": 0.3}],
+     "children": [{"name": "R0", "rect": {"sizeDelta": [100, 100]},
+                   "components": [{"type": "Engine.Image"}, {"type": "Puzzle.Elements.Cell"}]}]},
+    {"name": "Path", "rect": {"anchoredPosition": [0, -100], "sizeDelta": [200, 100]},
+     "components": [{"type": "Puzzle.Puzzles.GridLooper", "puzzlerName": "path", "width": 2,
+                     "height": 1, "start": 0, "end": 1, "actionDuration": 0.3}],
+     "children": [
+       {"name": "T0", "rect": {"anchoredPosition": [-50, 0], "sizeDelta": [100, 100]},
+        "components": [{"type": "Engine.Image"}, {"type": "Puzzle.Elements.Cell"}]},
+       {"name": "T1", "rect": {"anchoredPosition": [50, 0], "sizeDelta": [100, 100]},
+        "components": [{"type": "Engine.Image"}, {"type": "Puzzle.Elements.Cell"}]}]},
+    {"name": "Slide", "rect": {"anchoredPosition": [0, -300], "sizeDelta": [200, 100]},
+     "components": [{"type": "Puzzle.Puzzles.ChessBoard", "puzzlerName": "chess", "width": 2,
+                     "height": 1, "block": 9, "chesses": ["Slide/Piece"]}],
+     "children": [
+       {"name": "X0", "rect": {"anchoredPosition": [-50, 0], "sizeDelta": [100, 100]},
+        "components": [{"type": "Puzzle.Elements.Cell"}]},
+       {"name": "X1", "rect": {"anchoredPosition": [50, 0], "sizeDelta": [100, 100]},
+        "components": [{"type": "Puzzle.Elements.Cell", "value": 1}]},
+       {"name": "Piece", "rect": {"anchoredPosition": [-50, 0], "sizeDelta": [100, 100]},
+        "components": [{"type": "Engine.Image"},
+                       {"type": "Puzzle.Elements.Chess", "elementName": "piece", "width": 1,
+                        "height": 1, "value": 1, "speed": 0.25}]}]},
+    {"name": "Keypad", "rect": {"anchoredPosition": [-300, -500], "sizeDelta": [100, 100]},
+     "components": [{"type": "Puzzle.Puzzles.PuzzleClicker", "puzzlerName": "keypad"}],
+     "children": [{"name": "KP0", "rect": {"sizeDelta": [100, 100]},
+                   "components": [{"type": "Engine.Image"}, {"type": "Puzzle.Elements.Cell"}]}]},
+    {"name": "Lamp", "rect": {"anchoredPosition": [0, -500], "sizeDelta": [100, 100]},
+     "components": [{"type": "Engine.Image"},
+                    {"type": "Puzzle.Elements.Clicker", "elementName": "lamp"},
+                    {"type": "Puzzle.Elements.Dropper", "elementName": "drop"},
+                    {"type": "Puzzle.Elements.Rotator", "elementName": "fan"}]},
+    {"name": "Tilt", "rect": {"anchoredPosition": [300, -500], "sizeDelta": [100, 100]},
+     "components": [{"type": "Puzzle.Special.Clock", "puzzlerName": "tilt", "targetClock": 3,
+                     "text1": "Tilt/Face"},
+                    {"type": "Puzzle.Special.Accelerator", "elementName": "shaker"}],
+     "children": [{"name": "Face", "components": [{"type": "Engine.Text"}]}]}
+  ]
+})";
+
 struct InitCall {
     const char* name;
     std::vector<Command> cmds;
+    const char* level = kLevel;
 };
 
 void PrintTo(const InitCall& call, std::ostream* out) {
@@ -123,6 +213,24 @@ const InitCall kCalls[] = {
     {"GridOff", {Enable("grid", false)}},
     {"SequencerOff", {Enable("keys", false)}},
     {"MoveObject", {Cmd("MoveObject", {"Box", "Spot", "0.25"})}},
+    {"PipesUpdate", {Cmd("CallPuzzler", {"pipes", "Update"})}, kMore},
+    {"PipesRemovePipe",
+     {Cmd("CallPuzzler", {"pipes", "Update"}), Cmd("CallPuzzler", {"pipes", "RemovePipe", "1"})},
+     kMore},
+    {"TrayRequestSlot", {Cmd("CallPuzzler", {"tray", "RequestSlot"})}, kMore},
+    {"TrayAddSlotBeforeTheBoard", {Cmd("CallPuzzler", {"tray", "AddSlot", "2"})}, kMore},
+    {"TokenReset", {Cmd("CallElement", {"token", "Reset"})}, kMore},
+    {"TrackOff", {Enable("track", false)}, kMore},
+    {"LooperOff", {Enable("loop", false)}, kMore},
+    {"PlayerOff", {Enable("player", false)}, kMore},
+    {"PathOff", {Enable("path", false)}, kMore},
+    {"BoardOff", {Enable("chess", false)}, kMore},
+    {"PieceOff", {Enable("piece", false)}, kMore},
+    {"KeypadOff", {Enable("keypad", false)}, kMore},
+    {"ClickerDropperRotatorOff",
+     {Enable("lamp", false), Enable("drop", false), Enable("fan", false)},
+     kMore},
+    {"TiltClockAndAcceleratorOff", {Enable("tilt", false), Enable("shaker", false)}, kMore},
 };
 
 class InitCallTest : public TemplateLevel, public testing::WithParamInterface<InitCall> {
@@ -163,7 +271,7 @@ protected:
         SceneData data;
         data.execs = {Group("init", fromInit ? GetParam().cmds : std::vector<Command>{}),
                       Group("later", GetParam().cmds)};
-        EXPECT_NE(Open(kLevel, data, "Test/Init", "Level_7.json"), nullptr);
+        EXPECT_NE(Open(GetParam().level, data, "Test/Init", "Level.json"), nullptr);
         if (!root) return {};
         if (!fromInit) scene->Run("later");
         driver.StepFrames(120);
