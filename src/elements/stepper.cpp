@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -149,7 +150,7 @@ void Stepper::Update(float /*deltaTime*/) {
     if (Wraps()) distance = std::min(distance, std::fabs(1.0f - distance));
     // A speed of 0 or less would never get there: it arrives at once instead. So does a
     // glide that has taken longer than going twice round the cycle would.
-    ++glideFrames;
+    if (glideFrames < std::numeric_limits<int>::max()) ++glideFrames;
     if (speed <= 0 || !(distance > speed) || static_cast<float>(glideFrames) * speed > 2.0f) {
         Arrive();
         return;

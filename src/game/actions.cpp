@@ -175,26 +175,34 @@ Engine::SceneObject* Node(const std::string& name) {
     return scene ? scene->GetSceneObject(name) : nullptr;
 }
 
+// What a script starts before it acts ("init" runs before the level's components start),
+// so that a component's own start does not undo the command or take a changed place as
+// its own. By index: a start may add components, and children it adds wait in a queue.
+void StartComponents(Engine::SceneObject& object) {
+    for (std::size_t i = 0; i < object.Components().size(); ++i)
+        object.Components()[i]->StartNow();
+}
+
+void StartTree(Engine::SceneObject& object) {
+    if (!object.ActiveInHierarchy()) return;  // nothing below can start
+    StartComponents(object);
+    for (std::size_t i = 0; i < object.ChildCount(); ++i)
+        StartTree(object.Child(i));
+}
+
+// From the top down to `at`, as the frame would start them.
+void StartAbove(Engine::SceneObject* at, const Engine::SceneObject* top) {
+    if (!at) return;
+    if (at != top) StartAbove(at->Parent(), top);
+    StartComponents(*at);
+}
+
 // A command that moves or hides an object reaches what is on it and below it, and what
-// above it took its place at start (a jigsaw takes its pieces' homes): any of these not yet
-// started ("init" runs before the level's components start) starts first, as it would have
-// by the next frame, so that its start does not take the changed place as its own.
+// above it took its place at start (a jigsaw takes its pieces' homes).
 void StartAround(Engine::SceneObject& object) {
-    std::vector<Engine::SceneObject*> above;
     const Scene* scene = Game::ActiveScene();
-    for (Engine::SceneObject* at = object.Parent(); at; at = at->Parent()) {
-        above.push_back(at);
-        if (scene && at == &scene->Owner()) break;
-    }
-    std::vector<Engine::Component*> due;
-    for (auto it = above.rbegin(); it != above.rend(); ++it) {
-        for (const auto& component : (*it)->Components())
-            due.push_back(component.get());
-    }
-    for (Engine::Component* component : object.GetComponentsInChildren<Engine::Component>(false))
-        due.push_back(component);
-    for (Engine::Component* component : due)
-        component->StartNow();
+    StartAbove(object.Parent(), scene ? &scene->Owner() : nullptr);
+    StartTree(object);
 }
 
 // Started first if it has not yet (an "init" command runs before the level's components
