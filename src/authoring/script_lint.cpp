@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -781,6 +782,19 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
                                           Suggest(command.args[0], sounds),
                                       true});
                 }
+                {
+                    // The scene skips every run whose wait is no number or longer than a day.
+                    const int runs = command.range >= 1 ? command.range : 1;
+                    const float last =
+                        command.delay + command.delayStep * static_cast<float>(runs - 1);
+                    const float bad = !SaneSeconds(command.delay) ? command.delay : last;
+                    if (!SaneSeconds(command.delay) || !SaneSeconds(last)) {
+                        std::ostringstream text;
+                        text << "a delay of " << bad
+                             << " s is not a wait a level can mean; the scene skips that run";
+                        add(at, text.str());
+                    }
+                }
                 if (command.name == "CallPuzzler" && command.args.size() > 1 &&
                     command.args[1] == "AddPiece") {
                     AddPiece(command.args, level, [&](std::string m) { add(at, std::move(m)); });
@@ -812,11 +826,16 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
                             break;
                         case ArgType::Seconds:
                         case ArgType::Integer:
-                            if (!HasPlaceholder(arg) &&
-                                !(spec.type == ArgType::Seconds ? ParseFloat(arg).has_value()
+                            if (HasPlaceholder(arg)) break;
+                            if (!(spec.type == ArgType::Seconds ? ParseFloat(arg).has_value()
                                                                 : ParseInt(arg).has_value())) {
                                 add(at, std::string(entry->name) + " " + std::string(spec.name) +
                                             " " + Quote(arg) + " is not a number");
+                            } else if (spec.type == ArgType::Seconds &&
+                                       !SaneSeconds(*ParseFloat(arg))) {
+                                add(at, std::string(entry->name) + " " + std::string(spec.name) +
+                                            " " + Quote(arg) +
+                                            " is longer than a day; the command is skipped");
                             }
                             break;
                         default:

@@ -64,10 +64,12 @@ TEST(LintTest, FaultyScriptGivesOneLinePerFaultWithItsPlace) {
     SceneData data = CleanScript();
     data.conditions.push_back(Conditions("hasKey", {Is("hasitem", {"key"}), Is("GetData", {"k"})}));
     data.execs.push_back(Group(
-        "door", {When("hasCoin",
-                      {Cmd("setvisible", {"Door", "true"}), Cmd("Teleport", {"Door"}),
-                       Cmd("SetVisible", {"Door"}), Cmd("RunAction", {"close{{n}}x"}),
-                       Cmd("RunAction", {"opn"}), Cmd("MoveObject", {"Box", "Door", "soon"})})}));
+        "door",
+        {When("hasCoin", {Cmd("setvisible", {"Door", "true"}), Cmd("Teleport", {"Door"}),
+                          Cmd("SetVisible", {"Door"}), Cmd("RunAction", {"close{{n}}x"}),
+                          Cmd("RunAction", {"opn"}), Cmd("MoveObject", {"Box", "Door", "soon"}),
+                          Cmd("MoveObject", {"Box", "Door", "1e30"}),
+                          Cmd("SetData", {"a", "b"}, 0, 3, 1e30f)})}));
     EXPECT_EQ(
         Lines(LintScript(data, nullptr)),
         (Strings{
@@ -91,6 +93,10 @@ TEST(LintTest, FaultyScriptGivesOneLinePerFaultWithItsPlace) {
             "group name can match",
             "exec group 3 \"door\", executor 0, command 5: MoveObject seconds \"soon\" is not a "
             "number",
+            "exec group 3 \"door\", executor 0, command 6: MoveObject seconds \"1e30\" is longer "
+            "than a day; the command is skipped",
+            "exec group 3 \"door\", executor 0, command 7: a delay of 2e+30 s is not a wait a "
+            "level can mean; the scene skips that run",
         }));
 }
 
