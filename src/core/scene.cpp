@@ -135,11 +135,17 @@ void Scene::Run(const std::string& name) {
 void Scene::Execute(const std::vector<Data::Executor>& actions) {
     // Immediate commands get their filled arguments in a buffer of this nesting level,
     // reused from command to command; nested runs take the next level's.
+    // The outermost list starts a fresh count of commands run; a run it stopped is over once
+    // it returns (a run from Run is ended there).
     struct Level {
-        explicit Level(int& depth) : depth(depth) { ++depth; }
-        ~Level() { --depth; }
-        int& depth;
-    } level(execDepth);
+        explicit Level(Scene& scene) : scene(scene) {
+            if (scene.execDepth++ == 0) scene.commandRuns = 0;
+        }
+        ~Level() {
+            if (--scene.execDepth == 0 && scene.runDepth == 0) scene.runAborted = false;
+        }
+        Scene& scene;
+    } level(*this);
     if (argBuffers.size() < static_cast<std::size_t>(execDepth)) {
         argBuffers.push_back(std::make_unique<std::vector<std::string>>());
     }
@@ -159,6 +165,15 @@ void Scene::Execute(const std::vector<Data::Executor>& actions) {
             const int runs = command.range >= 1 ? command.range : 1;
             for (int i = 0; i < runs; ++i) {
                 if (runAborted) return;
+                if (++commandRuns > kMaxCommandRuns) {
+                    Engine::Log::Warning(kChannel,
+                                         ScriptPlacePrefix() + "more than " +
+                                             std::to_string(kMaxCommandRuns) +
+                                             " commands run at once (a range too large, or "
+                                             "groups running each other); the run stops here.");
+                    runAborted = true;
+                    return;
+                }
                 SetIndex(i);
                 const float delay = command.delay + command.delayStep * static_cast<float>(i);
                 if (!SaneSeconds(delay)) {

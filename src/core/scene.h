@@ -65,6 +65,9 @@ public:
 
     // Runs nested deeper than this stop the whole outer run (a group that runs itself).
     static constexpr int kMaxRunDepth = 64;
+    // So do more command runs than this from one outer run, ranges and nested runs counted
+    // together: a frame's work stays bounded whatever a script's ranges say.
+    static constexpr int kMaxCommandRuns = 1 << 16;
 
 private:
     struct StringHash {
@@ -141,11 +144,12 @@ private:
     std::string* indexSlot = nullptr;  // env["i"], written for every command
     int runDepth = 0;
     int execDepth = 0;
+    int commandRuns = 0;            // command runs since the outermost Execute began
     std::string_view runningGroup;  // the name of the group being run, for messages
     std::string_view LevelName() const;
     // One per Execute nesting level; boxed so that growing never moves a buffer in use.
     std::vector<std::unique_ptr<std::vector<std::string>>> argBuffers;
-    bool runAborted = false;  // set when the depth limit was hit, until the outer run ends
+    bool runAborted = false;  // set when a limit was hit, until the outer run ends
 };
 
 }  // namespace Core

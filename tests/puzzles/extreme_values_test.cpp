@@ -129,5 +129,27 @@ TEST_F(ExtremeValuesTest, WaitsNoLevelCanMeanAreSkippedWithOneLineEach) {
               root->FindChild("Spot")->Rect().WorldPosition());
 }
 
+TEST_F(ExtremeValuesTest, RangesBeyondAFramesWorkStopTheRunWithOneLine) {
+    Play("10", {Group("init", std::vector<Command>{}),
+                Group("huge", {Cmd("SetData", {"n", "{{i}}"}, 0, 2147483647)}),
+                Group("outer", {Cmd("RunAction", {"inner"}, 0, 1000)}),
+                Group("inner", {Cmd("SetData", {"m", "{{i}}"}, 0, 1000)}),
+                Group("after", {Cmd("SetData", {"after", "yes"})})});
+    for (const char* group : {"huge", "outer"}) {
+        log.Clear();
+        scene->Run(group);
+        int stopped = 0;
+        for (const std::string& line : log.Lines())
+            stopped += line.find(
+                           "commands run at once (a range too large, or groups running each "
+                           "other); the run stops here.") != std::string::npos;
+        EXPECT_EQ(stopped, 1) << group;
+        EXPECT_EQ(Count(Ran(group)), 0) << group << ": a stopped run does not report itself";
+    }
+    EXPECT_EQ(Var("n"), "65535");
+    scene->Run("after");  // the next run is whole again
+    EXPECT_EQ(Var("after"), "yes");
+}
+
 }  // namespace
 }  // namespace ScriptTest
