@@ -42,6 +42,8 @@ public:
     std::string GetData(const std::string& key);
     void SetData(const std::string& key, const std::string& value);
 
+    // These start an element or puzzler still waiting for its start ("init" runs before the
+    // level's components start) before they reach it, so that its start undoes nothing.
     void CallPuzzler(const std::string& name, const std::vector<std::string>& args);
     void CallElement(const std::string& name, const std::vector<std::string>& args);
     void SetElementEnable(const std::string& name, bool enable);

@@ -30,7 +30,7 @@ constexpr int kMaxSteps = 1 << 16;
 // The largest integer not above x, held within the int range (NaN reads as 0), so that a
 // position far off its cycle cannot overflow the cast.
 long long Floor(float x) {
-    if (!(x == x)) return 0;
+    if (std::isnan(x)) return 0;
     const double floored = std::floor(static_cast<double>(x));
     constexpr double kLimit = 2147483647.0;
     return static_cast<long long>(std::clamp(floored, -kLimit, kLimit));
