@@ -339,6 +339,7 @@ void FrameLoop::Present(float dt) {
         world.Step(FixedStep);
     }
     host.Refresh(world);
+    if (Puzzle::UI::GameUI* shellUi = Puzzle::Game::UI()) shellUi->LoadedShown();
 }
 
 void FrameLoop::SleepOut(Uint64 frameStart) {
@@ -347,6 +348,8 @@ void FrameLoop::SleepOut(Uint64 frameStart) {
 }
 
 int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
+    // A switch's log line waits for the level's first frame, so that its time counts it.
+    if (Puzzle::UI::GameUI* shellUi = Puzzle::Game::UI()) shellUi->SetLoadedLogAfterDraw(true);
     Frontend::ReplayRecorder recorder;
     if (!options.recordFile.empty() && !recorder.Open(options.recordFile, options.level)) {
         return Fail(ExitUsage, "cannot write the replay " + options.recordFile);

@@ -20,7 +20,7 @@ public:
 };
 
 // "Engine.Image": sprite, color, material, raycastTarget, preserveAspect.
-// A missing sprite draws nothing (but the rectangle still takes hits if raycastTarget).
+// Without a sprite the rectangle is filled with the colour (transparent: nothing drawn).
 class Image : public Graphic {
 public:
     const Sprite* sprite = nullptr;

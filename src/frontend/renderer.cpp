@@ -172,6 +172,7 @@ Renderer::~Renderer() {
     sprites.clear();
     texts.clear();
     if (dot) SDL_DestroyTexture(dot);
+    if (white) SDL_DestroyTexture(white);
 }
 
 SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant variant,
@@ -209,6 +210,17 @@ SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant varia
     if (size) *size = sprite.size;
     if (uniform) *uniform = entry->uniform[slot];
     return entry->textures[slot];
+}
+
+SDL_Texture* Renderer::WhiteTexture() {
+    if (white) return white;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return nullptr;
+    SDL_FillRect(surface, nullptr, 0xFFFFFFFFu);
+    white = SDL_CreateTextureFromSurface(sdl, surface);
+    texturesMade = true;
+    SDL_FreeSurface(surface);
+    return white;
 }
 
 SDL_Texture* Renderer::DotTexture() {
@@ -377,7 +389,24 @@ void Renderer::PopClip() {
 }
 
 void Renderer::DrawImage(const Engine::Image& image) {
-    if (!image.sprite) return;
+    if (!image.sprite) {
+        // No sprite: the rectangle in the image's colour (a panel, a shade).
+        Engine::Color colour = image.color;
+        if (image.material == "grayscale") {
+            const float v = colour.r * 0.299f + colour.g * 0.587f + colour.b * 0.114f;
+            colour.r = colour.g = colour.b = v;
+        }
+        const SDL_BlendMode blend =
+            image.material == "additive" ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        const Engine::RectTransform& rt = image.Owner().Rect();
+        const Engine::Rect r = rt.LocalRect();
+        const Engine::Affine m = rt.LocalToWorld();
+        Quad(WhiteTexture(),
+             {m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.height}),
+              m.Apply({r.x + r.width, r.y + r.height}), m.Apply({r.x + r.width, r.y})},
+             colour, blend, SDL_Color{255, 255, 255, 255});
+        return;
+    }
     Variant variant = Variant::Normal;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     if (image.material == "grayscale") variant = Variant::Gray;

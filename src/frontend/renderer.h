@@ -104,6 +104,7 @@ private:
     SDL_Texture* SpriteTexture(const Engine::Sprite& sprite, Variant variant, Engine::Vec2* size,
                                std::optional<SDL_Color>* uniform = nullptr);
     SDL_Texture* DotTexture();
+    SDL_Texture* WhiteTexture();  // one white pixel: what a spriteless image is drawn with
     // Corners in world space: bottom-left, top-left, top-right, bottom-right.
     void Quad(SDL_Texture* texture, const std::array<Engine::Vec2, 4>& corners, Engine::Color color,
               SDL_BlendMode blend, std::optional<SDL_Color> uniform = std::nullopt);
@@ -118,6 +119,7 @@ private:
     std::unordered_set<const Engine::SceneObject*> viewports;
     std::vector<SDL_Rect> clips;
     SDL_Texture* dot = nullptr;
+    SDL_Texture* white = nullptr;
     long long frame = 0;
     int quads = 0;
     std::vector<Op> ops, lastOps;

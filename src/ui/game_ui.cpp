@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <utility>
 
 #include "core/game.h"
@@ -194,6 +195,8 @@ void GameUI::LoadScene(const std::string& path) {
 }
 
 void GameUI::LoadSceneNow(const std::string& path) {
+    LoadedShown();  // a switch before the last one was drawn: its line goes first
+    loadStart = std::chrono::steady_clock::now();
     DestroyPuzzle();
     levelTime = 0;
     Engine::SceneObject* parent = container.Get();
@@ -214,8 +217,18 @@ void GameUI::LoadSceneNow(const std::string& path) {
     rect.SetLocalPosition(parent->Rect().LocalPosition());
     rect.SetLocalRotation(0);
     instance->SetName(path);
-    Engine::Log::Info(kChannel, "Loaded " + path);
     PlayMusicFor(path);
+    loadedPath = path;
+    if (!loadedAfterDraw) LoadedShown();
+}
+
+void GameUI::LoadedShown() {
+    if (loadedPath.empty()) return;
+    const std::chrono::duration<double, std::milli> took =
+        std::chrono::steady_clock::now() - loadStart;
+    char ms[32];
+    std::snprintf(ms, sizeof ms, " in %.1f ms", took.count());
+    Engine::Log::Info(kChannel, "Loaded " + std::exchange(loadedPath, {}) + ms);
 }
 
 void GameUI::DestroyPuzzle() {
@@ -488,6 +501,7 @@ void GameUI::ShowHintPictureAt(const std::string& path) {
         Engine::Resources& resources = GetWorld().GetResources();
         picture->sprite =
             resources.Resolve(path, {".svg", ".png"}) ? resources.LoadSprite(path) : nullptr;
+        picture->SetEnabled(picture->sprite != nullptr);  // not a blank box in its colour
     }
     const bool locked = showAd && !Player::PuzzleCompleted("Ad_" + std::to_string(currentLevel));
     if (picture) picture->Owner().SetActive(!locked);
