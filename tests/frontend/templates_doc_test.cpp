@@ -27,10 +27,10 @@ TEST(TemplatesDoc, TheCompleteLevelLintsCleanAndPlays) {
     EXPECT_EQ(lint.status, 0) << lint.output;
 
     std::ofstream(dir / "tap.replay") << "wait 0.3\ntap @Box\nwait 0.3\n";
-    const Result run = RunGame({"--headless", "--content", content.string(), "--data-dir",
-                                (dir / "data").string(), "--log", (dir / "log.txt").string(),
-                                "--level", "Level_21", "--replay", (dir / "tap.replay").string(),
-                                "--screenshot", (dir / "end.png").string()});
+    const Result run =
+        RunGame({"--headless", "--content", content.string(), "--data-dir", (dir / "data").string(),
+                 "--log", (dir / "log.txt").string(), "--level", "Level_21", "--replay",
+                 (dir / "tap.replay").string(), "--screenshot", (dir / "end.png").string()});
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string log = ReadText(dir / "log.txt");
     EXPECT_NE(log.find("[content] Compiled Scripts/Level_21.script.json (no .ord)"),
