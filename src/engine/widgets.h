@@ -94,6 +94,9 @@ public:
 
     void Awake() override;
     void Update(float deltaTime) override;
+    float NextWake() const override {
+        return fadeTime < fadeLength || WantedLook() != look ? 0 : NeverWake;
+    }
     void OnPointerDown(PointerEventData& event) override;
     void OnPointerUp(PointerEventData& event) override;
     bool IsPressed() const { return pressed; }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/device.h"
 #include "engine/log.h"
@@ -111,6 +112,9 @@ bool Host::Start(const Config& wanted, std::string* error) {
                 if (accelerometer) break;
             }
         }
+        // Without one (a desktop) the sensors are let go: SDL polls every few seconds
+        // while they are up, which would wake an idle window.
+        if (!accelerometer) SDL_QuitSubSystem(SDL_INIT_SENSOR);
     }
     renderer = std::make_unique<Renderer>(sdl, *fonts);
     // Sprites are rasterised at the size they take in the window (never above the canvas's):
@@ -209,6 +213,19 @@ void Host::UpdateTilt(ReplayRecorder* recorder, float time) {
                          base.z};
     Engine::Device::SetAcceleration(a);
     if (recorder) recorder->Accel(a, time);
+}
+
+void Host::WaitForEvent(double seconds) {
+    if (!(seconds > 0)) return;
+    if (seconds >= 1e6) {
+        SDL_WaitEvent(nullptr);
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
+}
+
+double Host::RestSound() {
+    return mixer ? mixer->Rest() : std::numeric_limits<double>::infinity();
 }
 
 bool Host::PumpEvents(Engine::World& world, ReplayRecorder* recorder) {

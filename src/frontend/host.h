@@ -65,6 +65,12 @@ public:
     // Windowed runs: takes the window's events, queues pointer input on the world and sets
     // the device acceleration. False once the player closes the window.
     bool PumpEvents(Engine::World& world, ReplayRecorder* recorder);
+    // Sleeps until the window has an event or the seconds have passed (infinity: until an
+    // event), leaving the event for PumpEvents. Returns at once when one is waiting.
+    void WaitForEvent(double seconds);
+    // Before such a wait: lets the sound device rest once it has been silent a while.
+    // The seconds until it wants to be asked again.
+    double RestSound();
     // Whether Escape or the phone's Back key was pressed since the last call.
     bool TakeBackKey() { return std::exchange(backKey, false); }
     // The author's keys (F1, F2, F3) pressed since the last call, in order.

@@ -109,6 +109,14 @@ void GameUI::Update(float deltaTime) {
     levelTime += deltaTime;
 }
 
+float GameUI::NextWake() const {
+    // The frame that crosses the hint glow's mark, a little after it.
+    const float glow = Game::ActiveScene() && levelTime <= helpEffectTime
+                           ? helpEffectTime - levelTime + 0.01f
+                           : NeverWake;
+    return std::min(glow, Platform::Ad::NextWake());
+}
+
 void GameUI::StartGame() {
     if (Settings* settings = settingPanel ? settingPanel->GetComponent<Settings>() : nullptr)
         settings->CloseSubPanels();

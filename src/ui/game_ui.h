@@ -71,6 +71,7 @@ public:
     void Start() override;
     // Delivers the video SDK's callbacks; counts the level's time for the hint glow.
     void Update(float deltaTime) override;
+    float NextWake() const override;  // the video SDK's, and the hint glow's mark
 
     // Before the first frame: open this level at once instead of the main menu, the shell
     // around it as a switch would leave it (the app's --level).
