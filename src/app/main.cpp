@@ -430,7 +430,7 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
             if (options.seconds) wake = std::min(wake, static_cast<double>(*options.seconds - Elapsed()));
             if (watch) wake = std::min(wake, 0.25);  // the author's files are polled
         }
-        if (wake > FixedStep) wake = std::min(wake, host.RestSound());
+        if (wake > FixedStep) wake = std::min(wake, host.Rest());
         if (wake > FixedStep) {
             const Uint64 from = SDL_GetPerformanceCounter();
             host.WaitForEvent(wake - Seconds(now, from));

@@ -125,6 +125,8 @@ TEST_F(WindowRun, EveryRendererDrawsTheLevelAsTheCanvasDoes) {
         const char* renderer;  // the log line's start, after "Renderer: "
     };
     const Case cases[] = {
+        // The first start does not wait for the probe; its answer chooses the next.
+        {{}, {}, "software, into the window's own framebuffer (GL is being probed"},
         {{}, {}, "software, into the window's own framebuffer (GL is a software rasteriser: "},
         {{"--renderer", "software"}, {}, "software, into the window's own framebuffer ("},
         {{}, {"SDL_RENDER_DRIVER=software"}, "software, into the window's own framebuffer ("},
