@@ -413,7 +413,7 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
         stillFrames = Present(dt) ? 0 : stillFrames + 1;
         if (prefetch) {
             prefetch->SetScale(host.Pictures().scale);
-            prefetchListed = prefetch->Poll();
+            prefetchListed = prefetch->Poll() || !prefetch->Listing();
         } else if (!replay && !host.Pictures().cacheDir.empty()) {
             // What is loaded already (the shell's panels, the level on screen) is
             // listed without loading its templates again.

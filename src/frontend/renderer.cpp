@@ -5,10 +5,12 @@
 #include "frontend/renderer.h"
 
 #include <SDL_image.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "engine/animator.h"
 #include "engine/log.h"
@@ -551,6 +553,7 @@ void Renderer::Preload(const Engine::SceneObject& root) {
     for (std::size_t i = 0; i < wanted.size(); ++i)
         jobs[i].file = wanted[i]->file;
     LoadPictures(jobs, pictures);
+    decodedNow = true;
     for (std::size_t i = 0; i < wanted.size(); ++i)
         Adopt(*wanted[i], std::move(jobs[i].picture), jobs[i].naturalSize, jobs[i].error);
 }
@@ -570,6 +573,10 @@ void Renderer::Gather(Engine::World& world) {
     Preload(world.Root());
     DrawObject(world.Root());
     clips.clear();
+    // The pictures were made on the pool's threads, each with a malloc arena of its own, and
+    // textures hold them now: the arenas give their free pages back instead of keeping them
+    // for the rest of the game.
+    if (std::exchange(decodedNow, false)) malloc_trim(0);
 
     // Texts not drawn for a while give their textures back.
     for (auto it = texts.begin(); it != texts.end();) {

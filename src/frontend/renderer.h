@@ -125,6 +125,7 @@ private:
     std::vector<Op> ops, lastOps;
     bool texturesMade = false;  // in this gathering: a new texture may sit at an old address
     bool drawn = false;         // lastOps is on the target
+    bool decodedNow = false;    // this gathering decoded pictures
 };
 
 // Writes what the renderer's current target holds as a PNG. False with error set.
