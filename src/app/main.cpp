@@ -341,6 +341,7 @@ bool FrameLoop::Present(float dt) {
     }
     const bool drew = host.Refresh(world);
     if (Puzzle::UI::GameUI* shellUi = Puzzle::Game::UI()) shellUi->LoadedShown();
+    Puzzle::Player::DeliverWriteLog();
     return drew;
 }
 
@@ -357,6 +358,11 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
         return Fail(ExitUsage, "cannot write the replay " + options.recordFile);
     }
     Frontend::ReplayRecorder* recording = recorder.IsOpen() ? &recorder : nullptr;
+    // Saves are written behind the frames, and all of them before the window goes.
+    Puzzle::Player::SetWriteBehind(true);
+    struct WriteBehindOff {
+        ~WriteBehindOff() { Puzzle::Player::SetWriteBehind(false); }
+    } writeBehindOff;
     // A replay of the recording must start from the same tilt.
     if (recording && options.acceleration) recording->Accel(*options.acceleration, 0);
     bool open = true;
