@@ -12,11 +12,12 @@
 #include <memory>
 #include <string>
 
+#include "authoring/script_lint.h"
 #include "core/game.h"
-#include "core/script_lint.h"
 #include "engine/log.h"
 #include "engine/templates.h"
 #include "engine/world.h"
+#include "game/register_types.h"
 #include "records/scene_data.h"
 
 namespace {
@@ -119,12 +120,11 @@ void BM_LintLevel(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
     const std::string json = LevelJson(objects);
     const D::SceneData script = LevelScript(objects);
-    const Puzzle::Core::NestedTemplateLoader none = [](std::string_view) {
-        return std::optional<std::string>();
-    };
+    Engine::World world;
     for (auto _ : state) {
         std::string error;
-        const auto level = Puzzle::Core::ReadLintTemplate(json, "bench", none, &error);
+        const auto level =
+            Puzzle::Core::ReadLintTemplate(world.GetTemplates(), json, "bench", &error);
         if (!level) {
             state.SkipWithError(error.c_str());
             return;

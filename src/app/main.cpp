@@ -433,7 +433,8 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
         double wake = 0;
         if (stillFrames >= 3 && prefetchListed) {
             wake = paused ? Engine::Component::NeverWake : world.NextWake();
-            if (options.seconds) wake = std::min(wake, static_cast<double>(*options.seconds - Elapsed()));
+            if (options.seconds)
+                wake = std::min(wake, static_cast<double>(*options.seconds - Elapsed()));
             if (watch) wake = std::min(wake, 0.25);  // the author's files are polled
         }
         if (wake > FixedStep) wake = std::min(wake, host.Rest());

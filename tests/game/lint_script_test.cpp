@@ -320,8 +320,9 @@ TEST(LintTest, NodeLookupTakesTheFirstChildOfANameAsTheEngineDoes) {
         {"name": "Desk", "children": [{"name": "Drawer", "children": [{"name": "Key"}]}]}]},
       {"name": "Outside"}]})";
     std::string error;
-    const auto level = Puzzle::Core::ReadLintTemplate(
-        json, "Level.json", [](std::string_view) { return std::optional<std::string>(); }, &error);
+    Engine::World world;
+    const auto level =
+        Puzzle::Core::ReadLintTemplate(world.GetTemplates(), json, "Level.json", &error);
     ASSERT_TRUE(level) << error;
     const std::pair<const char*, bool> cases[] = {
         {"Shelf/Book", true}, {"Shelf/Vase", false},  // the second shelf is never reached
