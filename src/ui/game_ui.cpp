@@ -225,9 +225,9 @@ void GameUI::LoadSceneNow(const std::string& path) {
     rect.SetLocalPosition(parent->Rect().LocalPosition());
     rect.SetLocalRotation(0);
     instance->SetName(path);
-    PlayMusicFor(path);
     loadedPath = path;
     if (!loadedAfterDraw) LoadedShown();
+    PlayMusicFor(path);
 }
 
 void GameUI::LoadedShown() {
