@@ -21,6 +21,7 @@
 #include "app/inspector_paint.h"
 #include "app/level_watch.h"
 #include "core/game.h"
+#include "engine/component.h"
 #include "engine/device.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -266,7 +267,7 @@ private:
     // A window's frame: the watch, the author's keys, a step unless paused, and the canvas
     // drawn only when the picture changed, so a still scene costs a step and a walk of the
     // tree a frame.
-    void Present(float dt);
+    bool Present(float dt);  // true when it drew
     // Frames are paced to the display when presenting waits for it, else by sleeping out
     // the frame time.
     static void SleepOut(Uint64 frameStart);
@@ -329,7 +330,7 @@ int FrameLoop::Headless(const std::optional<Frontend::Replay>& replay) {
     return FinalScreenshot();
 }
 
-void FrameLoop::Present(float dt) {
+bool FrameLoop::Present(float dt) {
     if (watch) watch->Poll();
     for (const SDL_Keycode key : host.TakeAuthorKeys())
         AuthorKey(key == SDLK_F1 ? "F1" : key == SDLK_F2 ? "F2" : "F3");
@@ -338,7 +339,10 @@ void FrameLoop::Present(float dt) {
     } else if (std::exchange(stepOnce, false)) {
         world.Step(FixedStep);
     }
-    host.Refresh(world);
+    const bool drew = host.Refresh(world);
+    if (Puzzle::UI::GameUI* shellUi = Puzzle::Game::UI()) shellUi->LoadedShown();
+    Puzzle::Player::DeliverWriteLog();
+    return drew;
 }
 
 void FrameLoop::SleepOut(Uint64 frameStart) {
@@ -347,11 +351,18 @@ void FrameLoop::SleepOut(Uint64 frameStart) {
 }
 
 int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
+    // A switch's log line waits for the level's first frame, so that its time counts it.
+    if (Puzzle::UI::GameUI* shellUi = Puzzle::Game::UI()) shellUi->SetLoadedLogAfterDraw(true);
     Frontend::ReplayRecorder recorder;
     if (!options.recordFile.empty() && !recorder.Open(options.recordFile, options.level)) {
         return Fail(ExitUsage, "cannot write the replay " + options.recordFile);
     }
     Frontend::ReplayRecorder* recording = recorder.IsOpen() ? &recorder : nullptr;
+    // Saves are written behind the frames, and all of them before the window goes.
+    Puzzle::Player::SetWriteBehind(true);
+    struct WriteBehindOff {
+        ~WriteBehindOff() { Puzzle::Player::SetWriteBehind(false); }
+    } writeBehindOff;
     // A replay of the recording must start from the same tilt.
     if (recording && options.acceleration) recording->Accel(*options.acceleration, 0);
     bool open = true;
@@ -385,6 +396,11 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
     // A replay without a time limit ends the run where it ends; with one, the player
     // takes over until the time is up.
     const bool play = !replay || options.seconds;
+    // A window whose picture has held still for a few frames, with nothing due, sleeps
+    // until its next event or the next thing due instead of waking every frame.
+    int stillFrames = 0;
+    bool prefetchListed = false;  // its templates are listed (one a frame, on this thread)
+    double slept = 0;             // the last wait: game time catches up by that much
     while (play && status == 0 && open && !TimeUp()) {
         open = host.PumpEvents(world, recording);
         if (open && host.TakeBackKey() && BackClosesApp()) open = false;
@@ -393,12 +409,17 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
         float dt = static_cast<float>(Seconds(last, now));
         last = now;
         // A stall (a dragged window, a debugger) must not jump the game ahead.
-        if (dt > 0.1f) dt = 0.1f;
+        const double rested = std::exchange(slept, 0.0);
+        const float most = 0.1f + static_cast<float>(rested);
+        if (dt > most) dt = most;
         if (world.FrameCount() == 0) dt = FixedStep;
-        Present(dt);
+        // A window that slept up to the time limit ends on it.
+        if (options.seconds && rested > 0 && dt > *options.seconds - Elapsed())
+            dt = std::max(*options.seconds - Elapsed(), 0.0f);
+        stillFrames = Present(dt) ? 0 : stillFrames + 1;
         if (prefetch) {
             prefetch->SetScale(host.Pictures().scale);
-            prefetch->Poll();
+            prefetchListed = prefetch->Poll() || !prefetch->Listing();
         } else if (!replay && !host.Pictures().cacheDir.empty()) {
             // What is loaded already (the shell's panels, the level on screen) is
             // listed without loading its templates again.
@@ -406,8 +427,24 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
             for (const Engine::Sprite* sprite : world.GetResources().LoadedSprites())
                 loaded.push_back(sprite->file);
             prefetch.emplace(content, PrefetchTemplates(), host.Pictures(), std::move(loaded));
+        } else {
+            prefetchListed = true;
         }
-        SleepOut(now);
+        double wake = 0;
+        if (stillFrames >= 3 && prefetchListed) {
+            wake = paused ? Engine::Component::NeverWake : world.NextWake();
+            if (options.seconds)
+                wake = std::min(wake, static_cast<double>(*options.seconds - Elapsed()));
+            if (watch) wake = std::min(wake, 0.25);  // the author's files are polled
+        }
+        if (wake > FixedStep) wake = std::min(wake, host.Rest());
+        if (wake > FixedStep) {
+            const Uint64 from = SDL_GetPerformanceCounter();
+            host.WaitForEvent(wake - Seconds(now, from));
+            slept = Seconds(from, SDL_GetPerformanceCounter());
+        } else {
+            SleepOut(now);
+        }
     }
     if (prefetch) prefetch->Stop();
     if (status != 0) return status;

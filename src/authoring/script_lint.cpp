@@ -114,6 +114,43 @@ std::string Where(std::string_view kind, std::size_t index, std::string_view nam
 
 }  // namespace
 
+namespace {
+
+// Names that others are matched against (NamesCanMatch with any of them), some of them
+// patterns: a plain name is one hash probe and a glob against each pattern, so a script's
+// checks stay linear in its size.
+class NameSet {
+public:
+    void Add(std::string_view name) {
+        if (HasPlaceholder(name)) {
+            patterns.push_back(Split(name));
+        } else {
+            plain.insert(name);
+        }
+    }
+    bool CanMatch(std::string_view name) const {
+        if (!HasPlaceholder(name)) {
+            if (plain.count(name)) return true;
+            for (const Pattern& pattern : patterns) {
+                if (Glob(pattern, name)) return true;
+            }
+            return false;
+        }
+        if (!patterns.empty()) return true;  // both vary: assume they can meet
+        const Pattern pattern = Split(name);
+        for (std::string_view other : plain) {
+            if (Glob(pattern, other)) return true;
+        }
+        return false;
+    }
+
+private:
+    std::unordered_set<std::string_view> plain;
+    std::vector<Pattern> patterns;
+};
+
+}  // namespace
+
 bool NamesCanMatch(std::string_view a, std::string_view b) {
     const Pattern pa = Split(a);
     const Pattern pb = Split(b);
@@ -127,23 +164,38 @@ bool NamesCanMatch(std::string_view a, std::string_view b) {
 bool LintTemplate::HasNode(std::string_view node) const {
     if (node == "this" || node == "parent") return true;
     if (objects.empty()) return false;
-    // Every object below the scene's own (the scene's object included as a parent).
-    std::vector<int> subtree{sceneObject};
-    for (std::size_t i = 0; i < subtree.size(); ++i) {
-        for (int child : objects[static_cast<std::size_t>(subtree[i])].children)
-            subtree.push_back(child);
+    if (byName.empty()) {
+        // Every object below the scene's own, by name, found once for all the lookups.
+        // A lookup takes the first child of a name, so a later namesake is never a start.
+        // Siblings come one after another, so a namesake's entry would be the last one.
+        std::vector<int> subtree{sceneObject};
+        for (std::size_t i = 0; i < subtree.size(); ++i) {
+            for (int child : objects[static_cast<std::size_t>(subtree[i])].children) {
+                subtree.push_back(child);
+                std::vector<int>& named = byName[objects[static_cast<std::size_t>(child)].name];
+                if (named.empty() || objects[static_cast<std::size_t>(named.back())].parent !=
+                                         objects[static_cast<std::size_t>(child)].parent)
+                    named.push_back(child);
+            }
+        }
+        if (byName.empty()) byName[""];  // looked at: nothing below the scene
     }
     if (HasPlaceholder(node)) {
         if (node.find('/') != std::string_view::npos) return true;
         const Pattern pattern = Split(node);
-        for (std::size_t i = 1; i < subtree.size(); ++i) {
-            if (Glob(pattern, objects[static_cast<std::size_t>(subtree[i])].name)) return true;
+        for (const auto& [name, found] : byName) {
+            if (!found.empty() && Glob(pattern, name)) return true;
         }
         return false;
     }
-    for (int start : subtree) {
-        int at = start;
-        std::string_view rest = node;
+    // The path's first step is an object below the scene's (a child of some object of the
+    // subtree); the rest goes down from there, the first child of each name.
+    const std::size_t first = node.find('/');
+    const auto starts = byName.find(std::string(node.substr(0, first)));
+    if (starts == byName.end()) return false;
+    for (int at : starts->second) {
+        if (first == std::string_view::npos) return true;
+        std::string_view rest = node.substr(first + 1);
         while (at >= 0) {
             const std::size_t slash = rest.find('/');
             const std::string_view step = rest.substr(0, slash);
@@ -499,10 +551,18 @@ void SelfRuns(const Data::SceneData& script, std::vector<LintIssue>& issues) {
     }
     // From each group, the shortest ring back to it (breadth first); reported once per ring
     // at the group that comes first in the script.
+    // The marks are made once and only the ones a search set are cleared after it, so a
+    // script of many groups costs what its runs cost, not groups times groups.
+    std::vector<int> from(edges.size(), -1);
+    std::vector<const Edge*> via(edges.size(), nullptr);
+    std::vector<std::size_t> queue;
     for (std::size_t start = 0; start < edges.size(); ++start) {
-        std::vector<int> from(edges.size(), -1);
-        std::vector<const Edge*> via(edges.size(), nullptr);
-        std::vector<std::size_t> queue{start};
+        if (edges[start].empty()) continue;  // runs no group: no ring through it
+        for (const std::size_t q : queue) {
+            from[q] = -1;
+            via[q] = nullptr;
+        }
+        queue.assign(1, start);
         const Edge* closing = nullptr;
         std::size_t closingFrom = 0;
         for (std::size_t q = 0; q < queue.size() && !closing; ++q) {
@@ -599,12 +659,12 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
     auto add = [&](std::string where, std::string message) {
         issues.push_back({std::move(where), std::move(message), false});
     };
-    auto anyGroupMatches = [&](std::string_view name) {
-        for (const Data::ExecGroup& group : script.execs) {
-            if (NamesCanMatch(name, group.name)) return true;
-        }
-        return false;
-    };
+    NameSet groups, conditionGroups;
+    for (const Data::ExecGroup& group : script.execs)
+        groups.Add(group.name);
+    for (const Data::ConditionGroup& cg : script.conditions)
+        conditionGroups.Add(cg.name);
+    auto anyGroupMatches = [&](std::string_view name) { return groups.CanMatch(name); };
     // The names an author may have meant, for "did you mean".
     std::vector<std::string_view> groupNames, conditionNames, objectNames;
     for (const Data::ExecGroup& group : script.execs)
@@ -663,10 +723,11 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
             }
         }
     }
+    NameSet writtenSet;
+    for (std::string_view name : written)
+        writtenSet.Add(name);
     auto isWritten = [&](std::string_view key) {
-        for (std::string_view name : written) {
-            if (NamesCanMatch(key, name)) return true;
-        }
+        if (writtenSet.CanMatch(key)) return true;
         for (const LintTemplate::VariableField& field : level->variableFields) {
             if (field.prefix ? key.starts_with(field.name) || HasPlaceholder(field.name)
                              : NamesCanMatch(key, field.name))
@@ -742,14 +803,7 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
             const Data::Executor& executor = group.execs[ei];
             const std::string atExecutor = where + ", executor " + std::to_string(ei);
             if (!executor.condition.empty()) {
-                bool defined = false;
-                for (const Data::ConditionGroup& cg : script.conditions) {
-                    if (NamesCanMatch(executor.condition, cg.name)) {
-                        defined = true;
-                        break;
-                    }
-                }
-                if (!defined) {
+                if (!conditionGroups.CanMatch(executor.condition)) {
                     add(atExecutor, "condition group " + Quote(executor.condition) +
                                         " is not defined; the executor never runs" +
                                         Suggest(executor.condition, conditionNames));
@@ -857,13 +911,14 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
                                   false, true});
             }
         }
+        NameSet puzzlers;
+        for (const std::string& name : level->puzzlerNames)
+            puzzlers.Add(name);
         for (const LintTemplate::GroupField& field : level->puzzlerFields) {
-            bool found = false;
+            const bool found = puzzlers.CanMatch(field.group);
             std::vector<std::string_view> puzzlerNames;
-            for (const std::string& name : level->puzzlerNames) {
-                found = found || NamesCanMatch(field.group, name);
+            for (const std::string& name : level->puzzlerNames)
                 puzzlerNames.push_back(name);
-            }
             if (!found && level->complete) {
                 issues.push_back({field.jsonPath,
                                   "puzzler " + Quote(field.group) + " is not in the template" +

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,9 @@ struct LintTemplate {
     // The engine's deep lookup from the scene's object: a direct child or path, then the
     // same below each child. "this" and "parent" always resolve.
     bool HasNode(std::string_view node) const;
+    // HasNode's index: the objects below the scene's, each the first of its name among its
+    // siblings, by name; made by the first lookup.
+    mutable std::unordered_map<std::string, std::vector<int>> byName = {};
 };
 
 // Reads a template the way the game builds it: the engine's own loader parses and checks

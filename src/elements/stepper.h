@@ -38,6 +38,7 @@ public:
     void CallElement(const std::vector<std::string>& args) override;
     void Start() override;
     void Update(float deltaTime) override;  // the glide step
+    float NextWake() const override { return moving && Usable() ? 0 : NeverWake; }
 
     virtual float GetValue() { return 0; }
     virtual void SetValue(float /*v*/) {}

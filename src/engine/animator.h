@@ -58,6 +58,9 @@ public:
     // Advances by deltaTime * speed; called by the world in the animation phase. Does
     // nothing while the animator is disabled or its object inactive.
     void Advance(float deltaTime);
+    // Nothing would change by advancing: the clip has played to its end (or stands still)
+    // and no transition holds.
+    bool Settled() const;
 
     // Entry points by name (animation events, button bindings, delayed calls).
     void SetTriggerByName(const std::string& name) { SetTrigger(name); }

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,12 @@ public:
     bool StartNow();
     // Called every frame while active and enabled; deltaTime is the frame's game time.
     virtual void Update(float /*deltaTime*/) {}
+    // Seconds of game time until this component's Update next changes anything by itself
+    // (0: every frame, while it moves or counts; infinity: only input or others change it).
+    // A window with nothing due sleeps until its next event: a component whose Update
+    // works over time must say so here.
+    virtual float NextWake() const { return NeverWake; }
+    static constexpr float NeverWake = std::numeric_limits<float>::infinity();
     // Called when the component's object is destroyed; must not touch other objects'
     // lifetimes beyond asking for Destroy.
     virtual void OnDestroy() {}

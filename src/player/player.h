@@ -67,6 +67,13 @@ public:
     // the app when it changes the directory.
     static void Reload();
 
+    // Writes and deletes go to a thread of their own, in order, so that the disk's flushes
+    // never hold up a frame (on: a window); off waits for what is queued and writes at once
+    // from then on (the default: headless runs and tests read the files right away).
+    static void SetWriteBehind(bool on);
+    // Logs, on the game's thread, what the writer had to say (a failed write); once a frame.
+    static void DeliverWriteLog();
+
     // The live records, for the debugger and tests; change them only through the store.
     static const Data::PlayerData& Progress();
     static const Data::Settings& CurrentSettings();

@@ -170,6 +170,9 @@ public:
     void OnDrag(Engine::PointerEventData& event) override;
     void OnEndDrag(Engine::PointerEventData& event) override;
     void Update(float deltaTime) override;
+    float NextWake() const override {
+        return dragging || (autoMove && current != MoveDirection::None) ? 0 : NeverWake;
+    }
     // A finger on it is let go, so that once enabled again it finishes its move on its own
     // instead of holding the board lifted for good (the finger's release never reaches it).
     void OnDisable() override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <utility>
 
 #include "core/game.h"
@@ -108,6 +109,14 @@ void GameUI::Update(float deltaTime) {
     levelTime += deltaTime;
 }
 
+float GameUI::NextWake() const {
+    // The frame that crosses the hint glow's mark, a little after it.
+    const float glow = Game::ActiveScene() && levelTime <= helpEffectTime
+                           ? helpEffectTime - levelTime + 0.01f
+                           : NeverWake;
+    return std::min(glow, Platform::Ad::NextWake());
+}
+
 void GameUI::StartGame() {
     if (Settings* settings = settingPanel ? settingPanel->GetComponent<Settings>() : nullptr)
         settings->CloseSubPanels();
@@ -194,6 +203,8 @@ void GameUI::LoadScene(const std::string& path) {
 }
 
 void GameUI::LoadSceneNow(const std::string& path) {
+    LoadedShown();  // a switch before the last one was drawn: its line goes first
+    loadStart = std::chrono::steady_clock::now();
     DestroyPuzzle();
     levelTime = 0;
     Engine::SceneObject* parent = container.Get();
@@ -214,8 +225,18 @@ void GameUI::LoadSceneNow(const std::string& path) {
     rect.SetLocalPosition(parent->Rect().LocalPosition());
     rect.SetLocalRotation(0);
     instance->SetName(path);
-    Engine::Log::Info(kChannel, "Loaded " + path);
+    loadedPath = path;
+    if (!loadedAfterDraw) LoadedShown();
     PlayMusicFor(path);
+}
+
+void GameUI::LoadedShown() {
+    if (loadedPath.empty()) return;
+    const std::chrono::duration<double, std::milli> took =
+        std::chrono::steady_clock::now() - loadStart;
+    char ms[32];
+    std::snprintf(ms, sizeof ms, " in %.1f ms", took.count());
+    Engine::Log::Info(kChannel, "Loaded " + std::exchange(loadedPath, {}) + ms);
 }
 
 void GameUI::DestroyPuzzle() {
@@ -488,6 +509,7 @@ void GameUI::ShowHintPictureAt(const std::string& path) {
         Engine::Resources& resources = GetWorld().GetResources();
         picture->sprite =
             resources.Resolve(path, {".svg", ".png"}) ? resources.LoadSprite(path) : nullptr;
+        picture->SetEnabled(picture->sprite != nullptr);  // not a blank box in its colour
     }
     const bool locked = showAd && !Player::PuzzleCompleted("Ad_" + std::to_string(currentLevel));
     if (picture) picture->Owner().SetActive(!locked);

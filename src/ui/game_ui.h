@@ -9,6 +9,7 @@
 // Game::ActiveScene() is null.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,7 @@ public:
     void Start() override;
     // Delivers the video SDK's callbacks; counts the level's time for the hint glow.
     void Update(float deltaTime) override;
+    float NextWake() const override;  // the video SDK's, and the hint glow's mark
 
     // Before the first frame: open this level at once instead of the main menu, the shell
     // around it as a switch would leave it (the app's --level).
@@ -86,6 +88,12 @@ public:
     // Replaces the current level template by the one at path at once, named by the path.
     void LoadSceneNow(const std::string& path);
     // Destroys the current level and stops the sound it played.
+    // Each switch is logged with its time ("Loaded Prefab/Level/Level_7 in 12.3 ms"). A
+    // window asks for the line after the level's first frame is drawn, so that the time
+    // includes its pictures (LoadedShown); otherwise it is logged at once and times the
+    // template and its instantiation.
+    void SetLoadedLogAfterDraw(bool after) { loadedAfterDraw = after; }
+    void LoadedShown();
     void DestroyPuzzle();
     void UnLoadPuzzle();
     void ShowLevels();
@@ -162,6 +170,9 @@ private:
     std::string hintPicture;  // the picture the open hint shows on request
     std::vector<Engine::Ref<LevelItem>> levelButtons;
     std::string startLevel;
+    bool loadedAfterDraw = false;
+    std::string loadedPath;  // a switch whose line waits for its first frame
+    std::chrono::steady_clock::time_point loadStart;
     bool reportedButtons = false;  // a short level list is logged once
     float levelTime = 0;           // seconds the current level's scene has run
 };

@@ -312,3 +312,35 @@ TEST(LintTest, TemplateComponentsThatCannotWorkAreFound) {
 
 }  // namespace
 }  // namespace ScriptTest
+
+namespace {
+
+// The lint's node lookup finds what the engine's deep lookup finds: a path from any object
+// below the scene's, each step the first child of that name.
+TEST(LintTest, NodeLookupTakesTheFirstChildOfANameAsTheEngineDoes) {
+    Puzzle::RegisterGameTypes();
+    const std::string json = R"({"name": "Level", "children": [
+      {"name": "Room", "components": [{"type": "Puzzle.Core.Scene"}], "children": [
+        {"name": "Shelf", "children": [{"name": "Book"}]},
+        {"name": "Shelf", "children": [{"name": "Vase"}]},
+        {"name": "Desk", "children": [{"name": "Drawer", "children": [{"name": "Key"}]}]}]},
+      {"name": "Outside"}]})";
+    std::string error;
+    Engine::World world;
+    const auto level =
+        Puzzle::Core::ReadLintTemplate(world.GetTemplates(), json, "Level.json", &error);
+    ASSERT_TRUE(level) << error;
+    const std::pair<const char*, bool> cases[] = {
+        {"Shelf/Book", true}, {"Shelf/Vase", false},  // the second shelf is never reached
+        {"Drawer/Key", true}, {"Desk/Drawer/Key", true},
+        {"Key", true},        {"Desk//Key", false},
+        {"Outside", false},  // beside the scene's object
+        {"Room", false},      {"Drawer/Lock", false},
+        {"S{{n}}elf", true},  {"Nothing{{n}}", false},
+        {"this", true},
+    };
+    for (const auto& [node, found] : cases)
+        EXPECT_EQ(level->HasNode(node), found) << node;
+}
+
+}  // namespace
