@@ -66,6 +66,10 @@ public:
     // Runs nested deeper than this stop the whole outer run (a group that runs itself).
     static constexpr int kMaxRunDepth = 64;
 
+    // Told the name of every group run, for tools that follow which groups ever run.
+    using RunObserver = void (*)(const std::string& group);
+    static void SetRunObserver(RunObserver observer) { runObserver = observer; }
+
 private:
     struct StringHash {
         using is_transparent = void;
@@ -146,6 +150,7 @@ private:
     // One per Execute nesting level; boxed so that growing never moves a buffer in use.
     std::vector<std::unique_ptr<std::vector<std::string>>> argBuffers;
     bool runAborted = false;  // set when the depth limit was hit, until the outer run ends
+    static inline RunObserver runObserver = nullptr;
 };
 
 }  // namespace Core
