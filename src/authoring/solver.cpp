@@ -31,9 +31,8 @@
 #include <utility>
 
 #include "authoring/solver_source.h"
-#include "core/game.h"
-#include "game/register_types.h"
 #include "core/element.h"
+#include "core/game.h"
 #include "core/scene.h"
 #include "core/solver_moves.h"
 #include "engine/device.h"
@@ -42,6 +41,7 @@
 #include "engine/registry.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
+#include "game/register_types.h"
 #include "player/player.h"
 #include "ui/game_ui.h"
 #include "ui/item_bar.h"
@@ -59,9 +59,10 @@ constexpr int kMinSettleFrames = 6;
 constexpr int kMaxSettleFrames = 600;  // ten seconds: a looping motion ends the wait here
 constexpr double kSoonSeconds = 1.0;   // a delayed call due this soon is waited for
 constexpr int kStartFrames = 30;       // the level's start, before the first input
-constexpr std::size_t kFanOut = 8;    // moves of a state tried at once
+constexpr std::size_t kFanOut = 8;     // moves of a state tried at once
 constexpr int kProbeTaps = 12;
-constexpr float kDragSeconds = 0.3f;   // a dial dragged a mark         // taps of a move that is tried but not followed
+constexpr float kDragSeconds =
+    0.3f;  // a dial dragged a mark         // taps of a move that is tried but not followed
 
 // --- The game headless ----------------------------------------------------------------------
 
@@ -96,9 +97,9 @@ struct Input {
     std::vector<Engine::Vec2> points;
     float seconds = 0;
     Engine::Vec3 tilt;
-    std::string fromName, toName;  // "@NAME" for the first and last point, when unique
-    std::vector<std::string> names;  // Taps: each tap's @NAME, when unique
-    std::vector<int> gaps;           // Taps: frames after each tap
+    std::string fromName, toName;     // "@NAME" for the first and last point, when unique
+    std::vector<std::string> names;   // Taps: each tap's @NAME, when unique
+    std::vector<int> gaps;            // Taps: frames after each tap
     std::vector<Engine::Vec2> drags;  // Taps: where each input drags to (far away: a tap)
     std::string label;
     int inputFrames = 0;  // frames of a wait or of a tilt held
@@ -296,8 +297,7 @@ struct Candidate {
 std::vector<Candidate> CollectMoves(Game& game) {
     std::vector<SolverMove> moves;
     auto ask = [&moves](Engine::Component& c) {
-        if (const Puzzle::Core::SolverKind* kind = KindOf(c);
-            kind && kind->moves) {
+        if (const Puzzle::Core::SolverKind* kind = KindOf(c); kind && kind->moves) {
             kind->moves(c, moves);
         }
     };
@@ -314,10 +314,9 @@ std::vector<Candidate> CollectMoves(Game& game) {
     std::vector<Candidate> out;
     std::set<std::vector<long long>> seen;
     for (SolverMove& move : moves) {
-        const bool useless =
-            std::any_of(judges.begin(), judges.end(), [&move](const Engine::Component* j) {
-                return KindOf(*j)->useless(*j, move);
-            });
+        const bool useless = std::any_of(
+            judges.begin(), judges.end(),
+            [&move](const Engine::Component* j) { return KindOf(*j)->useless(*j, move); });
         if (useless && probed.count(move.label)) continue;
         if (!Reachable(game, move)) continue;
         Input in = ToInput(game, move);
@@ -1014,7 +1013,9 @@ struct Key {
     friend bool operator==(const Key&, const Key&) = default;
 };
 struct KeyHash {
-    std::size_t operator()(const Key& k) const { return static_cast<std::size_t>(k.a ^ (k.b * 31)); }
+    std::size_t operator()(const Key& k) const {
+        return static_cast<std::size_t>(k.a ^ (k.b * 31));
+    }
 };
 
 int CpuCount() {
@@ -1071,9 +1072,11 @@ std::string ReplayLines(const Input& in) {
                     if (IsDrag(in, i)) {
                         char s[32];
                         std::snprintf(s, sizeof s, " %g", static_cast<double>(kDragSeconds));
-                        out += "drag " + PointText(in.points[i], "") + " " + PointText(in.drags[i], "") + s;
+                        out += "drag " + PointText(in.points[i], "") + " " +
+                               PointText(in.drags[i], "") + s;
                     } else {
-                        out += "tap " + PointText(in.points[i], i < in.names.size() ? in.names[i] : "");
+                        out += "tap " +
+                               PointText(in.points[i], i < in.names.size() ? in.names[i] : "");
                     }
                     const int gap = i < in.gaps.size() ? in.gaps[i] : 0;
                     if (gap > 0) out += "\nwait " + FormatSeconds(gap);
@@ -1084,7 +1087,8 @@ std::string ReplayLines(const Input& in) {
                 char s[96];
                 std::snprintf(s, sizeof s, "accel %g %g %g\nwait %s\naccel 0 -1 0",
                               static_cast<double>(in.tilt.x), static_cast<double>(in.tilt.y),
-                              static_cast<double>(in.tilt.z), FormatSeconds(in.inputFrames).c_str());
+                              static_cast<double>(in.tilt.z),
+                              FormatSeconds(in.inputFrames).c_str());
                 out += s;
                 break;
             }
@@ -1172,8 +1176,7 @@ void Search::Take(int from, Result r, std::vector<int>& next) {
         if (!r.solved) next.push_back(to);
     }
     if (to == from) return;
-    const std::string cause =
-        r.input.label + (r.changes.empty() ? "" : " (" + r.changes + ")");
+    const std::string cause = r.input.label + (r.changes.empty() ? "" : " (" + r.changes + ")");
     auto [it, added] = causeIndex.emplace(cause, static_cast<int>(causes.size()));
     if (added) causes.push_back(cause);
     edges.push_back({from, to, it->second});
@@ -1257,8 +1260,9 @@ SolveReport Search::Run(const Observed& root, const std::set<std::string>& initG
                         std::uint64_t length = 0;
                         std::memcpy(&length, r.buffer.data() + at, 8);
                         if (r.buffer.size() - at - 8 < length) break;
-                        arrived.push_back({dispatchOrder[r.state],
-                                           ReadResult(std::string_view(r.buffer).substr(at + 8, length))});
+                        arrived.push_back(
+                            {dispatchOrder[r.state],
+                             ReadResult(std::string_view(r.buffer).substr(at + 8, length))});
                         at += 8 + length;
                     }
                     r.buffer.erase(0, at);
@@ -1310,14 +1314,16 @@ SolveReport Search::Run(const Observed& root, const std::set<std::string>& initG
     // The shortest solution: the first solved state found, breadth first.
     int best = -1;
     for (std::size_t i = 0; i < states.size(); ++i) {
-        if (states[i].solved && (best < 0 || states[i].depth < states[static_cast<std::size_t>(best)].depth))
+        if (states[i].solved &&
+            (best < 0 || states[i].depth < states[static_cast<std::size_t>(best)].depth))
             best = static_cast<int>(i);
     }
     if (best >= 0) {
         report.solved = true;
         for (const Input* in : PathTo(best)) {
             if (!in->wait)
-                report.inputs += in->kind == SolverMove::Kind::Taps ? static_cast<int>(in->points.size()) : 1;
+                report.inputs +=
+                    in->kind == SolverMove::Kind::Taps ? static_cast<int>(in->points.size()) : 1;
         }
         report.solution = ReplayOf(PathTo(best), nullptr);
         report.solution += "wait 5   # the level's end: its banner and the switch to the next\n";
@@ -1379,7 +1385,8 @@ SolveReport Search::Run(const Observed& root, const std::set<std::string>& initG
         }
     }
     if (game.Level()) {
-        if (const Puzzle::Core::Scene* scene = Puzzle::Game::ActiveScene(); scene && scene->Config()) {
+        if (const Puzzle::Core::Scene* scene = Puzzle::Game::ActiveScene();
+            scene && scene->Config()) {
             std::set<std::string> listed;
             for (const auto& group : scene->Config()->execs) {
                 if (!ran.count(group.name) && listed.insert(group.name).second)
@@ -1442,11 +1449,11 @@ std::optional<SolveReport> Solve(const SolveOptions& options, std::string* error
     // The engine's lines stay off stderr; errors while loading are the report's.
     std::vector<std::string> loadErrors;
     Engine::Log::SetStderr(false);
-    Engine::Log::SetSink([&loadErrors](Engine::LogLevel level, std::string_view channel,
-                                       std::string_view text) {
-        if (level == Engine::LogLevel::Error && loadErrors.size() < 20)
-            loadErrors.push_back("[" + std::string(channel) + "] " + std::string(text));
-    });
+    Engine::Log::SetSink(
+        [&loadErrors](Engine::LogLevel level, std::string_view channel, std::string_view text) {
+            if (level == Engine::LogLevel::Error && loadErrors.size() < 20)
+                loadErrors.push_back("[" + std::string(channel) + "] " + std::string(text));
+        });
     struct Restore {
         ~Restore() {
             Engine::Log::SetSink({});
@@ -1520,8 +1527,7 @@ std::optional<SolveReport> Solve(const SolveOptions& options, std::string* error
 std::string ReportText(const SolveReport& r) {
     std::string out;
     char line[256];
-    std::snprintf(line, sizeof line, "%s: %s", r.level.c_str(),
-                  r.solved ? "solved" : "NOT solved");
+    std::snprintf(line, sizeof line, "%s: %s", r.level.c_str(), r.solved ? "solved" : "NOT solved");
     out += line;
     if (r.solved) out += " in " + std::to_string(r.inputs) + " inputs";
     std::snprintf(line, sizeof line, "; %zu states, %zu moves tried, %.1f s", r.states, r.moves,
@@ -1530,8 +1536,9 @@ std::string ReportText(const SolveReport& r) {
     out += r.exhaustive ? ", every reachable state explored\n"
                         : ", stopped by the " + r.limit + ": not every state was explored\n";
     if (!r.exhaustive) {
-        out += "  dead ends are only looked for in a search that explores every state; raise "
-               "--budget\n";
+        out +=
+            "  dead ends are only looked for in a search that explores every state; raise "
+            "--budget\n";
     }
     for (const DeadEnd& d : r.deadEnds) {
         out += std::string(d.intended ? "  intended dead end: " : "  DEAD END: ") + d.reason + "\n";

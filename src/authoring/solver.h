@@ -39,15 +39,15 @@ struct SolveReport {
     int inputs = 0;          // inputs of the shortest solution
     std::size_t states = 0;  // distinct states reached
     double seconds = 0;
-    bool exhaustive = false;     // every reachable state was expanded within the bounds
-    std::string limit;           // why not: "budget", "state cap"
-    std::string solution;        // the shortest solution as a replay (empty when unsolved)
-    std::vector<DeadEnd> deadEnds;           // one per cause, intended ones included
+    bool exhaustive = false;        // every reachable state was expanded within the bounds
+    std::string limit;              // why not: "budget", "state cap"
+    std::string solution;           // the shortest solution as a replay (empty when unsolved)
+    std::vector<DeadEnd> deadEnds;  // one per cause, intended ones included
     std::vector<std::string> neverRunGroups;  // in script order
     std::vector<std::string> unusedItems;
-    std::size_t moves = 0;     // moves tried
-    long long frames = 0;      // frames the workers stepped
-    double loadSeconds = 0;    // the level's first load
+    std::size_t moves = 0;   // moves tried
+    long long frames = 0;    // frames the workers stepped
+    double loadSeconds = 0;  // the level's first load
 };
 
 // Runs the search. None, with error set, when the level does not load.

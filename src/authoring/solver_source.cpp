@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "authoring/json_form.h"
+#include "authoring/loca_csv.h"
 #include "core/solver_moves.h"
 #include "engine/animator.h"
 #include "engine/json_parse.h"
@@ -11,8 +13,6 @@
 #include "engine/resources.h"
 #include "engine/scene_object.h"
 #include "engine/widgets.h"
-#include "authoring/json_form.h"
-#include "authoring/loca_csv.h"
 #include "platform/file.h"
 #include "records/serializer.h"
 
@@ -68,7 +68,6 @@ void ToggleState(const Engine::Component& c, std::string& out) {
     out += static_cast<const Engine::Toggle&>(c).isOn ? 'T' : 'F';
 }
 
-
 }  // namespace
 
 void CompileSources(const fs::path& content, Engine::Resources& resources,
@@ -87,7 +86,8 @@ void CompileSources(const fs::path& content, Engine::Resources& resources,
             if (ec || !relative.ends_with(kind.suffix) || !it->is_regular_file(ec)) continue;
             const std::string asset = relative.substr(0, relative.size() - kind.suffix.size());
             const fs::path ord = content / (asset + ".ord");
-            if (fs::exists(ord, ec) && fs::last_write_time(ord, ec) >= fs::last_write_time(it->path(), ec))
+            if (fs::exists(ord, ec) &&
+                fs::last_write_time(ord, ec) >= fs::last_write_time(it->path(), ec))
                 continue;
             std::string why;
             const auto bytes = Platform::File::ReadAll(it->path().string(), &why);

@@ -34,7 +34,7 @@ struct SolverMove {
         const Engine::SceneObject* object = nullptr;
         const Engine::Component* judge = nullptr;
         bool (*done)(const Engine::Component& judge, const Engine::SceneObject& object) = nullptr;
-        int times = 0;  // inputs at most
+        int times = 0;                              // inputs at most
         const Engine::SceneObject* grip = nullptr;  // dragged parts: what the finger takes
         Engine::Vec2 by;
     };

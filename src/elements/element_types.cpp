@@ -106,9 +106,9 @@ void SliderStepperMoves(Engine::Component& c, Moves& out) {
     const float notch = (corners[2].x - corners[0].x) / static_cast<float>(k.step);
     const Engine::Vec2 at = Core::SolverCenter(handle ? *handle : c.Owner());
     for (const float way : {1.0f, -1.0f}) {
-        SolverMove m = Core::SolverDrag(c.Owner(), {at.x + way * notch, at.y}, nullptr,
-                                        "slide " + c.Owner().Name() + (way > 0 ? " right" : " left") +
-                                            " a notch");
+        SolverMove m = Core::SolverDrag(
+            c.Owner(), {at.x + way * notch, at.y}, nullptr,
+            "slide " + c.Owner().Name() + (way > 0 ? " right" : " left") + " a notch");
         m.from = at;
         out.push_back(m);
     }
@@ -121,7 +121,8 @@ SolverMove KnobTurn(const Knob& k, float degrees, std::string label) {
     const Engine::Vec3 centre = k.Rect().WorldPosition();
     const Engine::Vec2 size = k.Rect().Size() * k.Rect().WorldScale().XY();
     const float threshold = (size.x + size.y) * 0.125f;
-    const float inner = threshold + 12, outer = std::min(threshold + 32, std::min(size.x, size.y) / 2);
+    const float inner = threshold + 12,
+                outer = std::min(threshold + 32, std::min(size.x, size.y) / 2);
     auto at = [&centre](float a, float radius) {
         const float r = a * 3.14159265f / 180.0f;
         return Engine::Vec2{centre.x + radius * std::sin(r), centre.y + radius * std::cos(r)};
@@ -133,7 +134,8 @@ SolverMove KnobTurn(const Knob& k, float degrees, std::string label) {
     m.points.push_back(at(from, inner));
     const int parts = std::max(2, static_cast<int>(std::ceil(std::fabs(degrees) / 5)));
     for (int i = 0; i <= parts; ++i)
-        m.points.push_back(at(from + degrees * static_cast<float>(i) / static_cast<float>(parts), outer));
+        m.points.push_back(
+            at(from + degrees * static_cast<float>(i) / static_cast<float>(parts), outer));
     m.label = std::move(label);
     return m;
 }
@@ -147,9 +149,9 @@ void KnobMoves(Engine::Component& c, Moves& out) {
     if (k.rotateFactor == 0) return;
     const float step = 30.0f / k.rotateFactor;
     for (const int steps : {1, -1, 12, -12}) {
-        out.push_back(KnobTurn(k, step * static_cast<float>(steps),
-                               "turn " + c.Owner().Name() + " " + (steps > 0 ? "+" : "") +
-                                   std::to_string(steps)));
+        out.push_back(KnobTurn(
+            k, step * static_cast<float>(steps),
+            "turn " + c.Owner().Name() + " " + (steps > 0 ? "+" : "") + std::to_string(steps)));
     }
 }
 

@@ -36,7 +36,9 @@ public:
     void Check();
     // The value the answer asks of a cell; -1 without one.
     int AnswerAt(int index) const {
-        return index >= 0 && static_cast<std::size_t>(index) < answer.size() ? answer[static_cast<std::size_t>(index)] : -1;
+        return index >= 0 && static_cast<std::size_t>(index) < answer.size()
+                   ? answer[static_cast<std::size_t>(index)]
+                   : -1;
     }
 
 protected:

@@ -89,7 +89,8 @@ void QueueMoves(Component& c, Moves& out) {
             if (other == cell || !Usable(other)) continue;
             const Engine::Vec2 at = Core::SolverCenter(other->Owner());
             const auto corners = other->Owner().Rect().WorldCorners();
-            const float half = across ? (corners[2].x - corners[0].x) / 2 : (corners[2].y - corners[0].y) / 2;
+            const float half =
+                across ? (corners[2].x - corners[0].x) / 2 : (corners[2].y - corners[0].y) / 2;
             for (const float way : {-0.6f, 0.6f}) {
                 const Engine::Vec2 to = across ? Engine::Vec2{at.x + way * half, at.y}
                                                : Engine::Vec2{at.x, at.y - way * half};
@@ -119,10 +120,9 @@ void SlotsMoves(Component& c, Moves& out) {
         for (std::size_t i = 0; i < board->Cells().size(); ++i) {
             const Elements::Cell* cell = board->Cells()[i];
             if (!Usable(cell) || !Cleared(*board, i)) continue;
-            out.push_back(Core::SolverDrag(piece->Owner(), Core::SolverCenter(cell->Owner()),
-                                           &cell->Owner(),
-                                           "drag " + piece->Owner().Name() + " onto " +
-                                               cell->Owner().Name()));
+            out.push_back(Core::SolverDrag(
+                piece->Owner(), Core::SolverCenter(cell->Owner()), &cell->Owner(),
+                "drag " + piece->Owner().Name() + " onto " + cell->Owner().Name()));
         }
     }
 }
@@ -165,10 +165,9 @@ void SequencerStepperMoves(Component& c, Moves& out) {
         if (to < 0 || to >= static_cast<int>(seq.Cells().size())) continue;
         const Elements::Cell* cell = seq.Cells()[static_cast<std::size_t>(to)];
         if (!cell) continue;
-        out.push_back(Core::SolverDrag(token->Owner(), Core::SolverCenter(cell->Owner()),
-                                       &cell->Owner(),
-                                       "drag " + token->Owner().Name() + " to " +
-                                           cell->Owner().Name()));
+        out.push_back(
+            Core::SolverDrag(token->Owner(), Core::SolverCenter(cell->Owner()), &cell->Owner(),
+                             "drag " + token->Owner().Name() + " to " + cell->Owner().Name()));
     }
 }
 void SequencePlayerState(const Component& c, std::string& out) {
@@ -191,8 +190,10 @@ void DialState(const Component& c, std::string& out) {
 std::vector<const Elements::Knob*> KnobsOf(const Clock& clock) {
     std::vector<const Elements::Knob*> out;
     if (const Core::Scene* scene = Game::ActiveScene()) {
-        for (const Elements::Knob* knob : scene->Owner().GetComponentsInChildren<Elements::Knob>(false)) {
-            if (knob->puzzleName == clock.puzzlerName && knob->rotateFactor != 0) out.push_back(knob);
+        for (const Elements::Knob* knob :
+             scene->Owner().GetComponentsInChildren<Elements::Knob>(false)) {
+            if (knob->puzzleName == clock.puzzlerName && knob->rotateFactor != 0)
+                out.push_back(knob);
         }
     }
     return out;
@@ -216,9 +217,9 @@ void DialMoves(Component& c, Moves& out) {
             if (d > positions / 2) d -= positions;
             // An hour at most a turn: the finger goes round in short strokes.
             d = std::clamp(d, -12, 12);
-            out.push_back(Elements::KnobTurn(*knob, static_cast<float>(d) * 30.0f / knob->rotateFactor,
-                                             "turn " + knob->Owner().Name() + " to " +
-                                                 std::to_string(target)));
+            out.push_back(Elements::KnobTurn(
+                *knob, static_cast<float>(d) * 30.0f / knob->rotateFactor,
+                "turn " + knob->Owner().Name() + " to " + std::to_string(target)));
         }
     }
 }
@@ -273,15 +274,18 @@ void GridMoves(Component& c, Moves& out) {
     m.object = &c.Owner();
     m.label = "enter the answer of " + c.Owner().Name();
     for (const Elements::Cell* cell : grid.Cells()) {
-        if (!Usable(cell) || !cell->IsActiveAndEnabled() || GridCellDone(c, cell->Owner())) continue;
-        m.parts.push_back({&cell->Owner(), &c, GridCellDone, static_cast<int>(grid.sprites.size()), nullptr, {}});
+        if (!Usable(cell) || !cell->IsActiveAndEnabled() || GridCellDone(c, cell->Owner()))
+            continue;
+        m.parts.push_back(
+            {&cell->Owner(), &c, GridCellDone, static_cast<int>(grid.sprites.size()), nullptr, {}});
     }
     if (!m.parts.empty() && grid.AnswerAt(static_cast<int>(grid.Cells().size()) - 1) >= 0)
         out.push_back(m);
 }
 bool GridUseless(const Component& c, const SolverMove& move) {
     const auto& grid = static_cast<const PuzzleGrid&>(c);
-    if (move.kind != SolverMove::Kind::Tap || grid.AnswerAt(static_cast<int>(grid.Cells().size()) - 1) < 0)
+    if (move.kind != SolverMove::Kind::Tap ||
+        grid.AnswerAt(static_cast<int>(grid.Cells().size()) - 1) < 0)
         return false;
     for (const Elements::Cell* cell : grid.Cells()) {
         if (&cell->Owner() == move.object) return true;
@@ -291,7 +295,8 @@ bool GridUseless(const Component& c, const SolverMove& move) {
 // The step the first combination asks of a dial; -1 when none.
 int SafeWants(const SafeBox& safe, std::size_t dial) {
     for (const Util::IntArray& combination : safe.answer) {
-        if (!combination.data.empty()) return dial < combination.data.size() ? combination.data[dial] : -1;
+        if (!combination.data.empty())
+            return dial < combination.data.size() ? combination.data[dial] : -1;
     }
     return -1;
 }
@@ -324,7 +329,8 @@ void SafeMoves(Component& c, Moves& out) {
         } else if (const auto* slider = dynamic_cast<const Elements::SliderStepper*>(dial)) {
             const auto* widget = dial->Owner().GetComponent<Engine::Slider>();
             const Engine::SceneObject* handle = widget ? widget->handleRect.Get() : nullptr;
-            const Engine::SceneObject& area = handle && handle->Parent() ? *handle->Parent() : dial->Owner();
+            const Engine::SceneObject& area =
+                handle && handle->Parent() ? *handle->Parent() : dial->Owner();
             const auto corners = area.Rect().WorldCorners();
             const float notch = (corners[2].x - corners[0].x) / static_cast<float>(slider->step);
             part.grip = handle ? handle : &dial->Owner();
@@ -364,7 +370,8 @@ void DeclareSolverKinds() {
     DeclareSolverKind("Puzzle.Puzzles.Slots", {SlotsMoves, nullptr, nullptr, nullptr, true});
     DeclareSolverKind("Puzzle.Puzzles.PipePuzzle", {nullptr, nullptr, nullptr, PipeUseless, true});
     DeclareSolverKind("Puzzle.Puzzles.Jigsaw", {JigsawMoves, nullptr, nullptr});
-    DeclareSolverKind("Puzzle.Puzzles.PuzzleGrid", {GridMoves, nullptr, nullptr, GridUseless, true});
+    DeclareSolverKind("Puzzle.Puzzles.PuzzleGrid",
+                      {GridMoves, nullptr, nullptr, GridUseless, true});
     DeclareSolverKind("Puzzle.Puzzles.PuzzleClicker", {nullptr, nullptr, nullptr, nullptr, true});
     DeclareSolverKind("Puzzle.Puzzles.SafeBox", {SafeMoves, nullptr, nullptr, SafeUseless, true});
     DeclareSolverKind("Puzzle.Puzzles.Sequencer",

@@ -36,10 +36,9 @@ void ItemBarMoves(Engine::Component& c, std::vector<Core::SolverMove>& out) {
         if (!slot || slot->ItemName().empty() || !slot->Owner().ActiveInHierarchy()) continue;
         for (const Elements::Dropper* dropper : droppers) {
             if (!dropper->IsActiveAndEnabled()) continue;
-            out.push_back(Core::SolverDrag(slot->Owner(), Core::SolverCenter(dropper->Owner()),
-                                           &dropper->Owner(),
-                                           "drag the " + slot->ItemName() + " onto " +
-                                               dropper->Owner().Name()));
+            out.push_back(Core::SolverDrag(
+                slot->Owner(), Core::SolverCenter(dropper->Owner()), &dropper->Owner(),
+                "drag the " + slot->ItemName() + " onto " + dropper->Owner().Name()));
         }
     }
 }

@@ -43,7 +43,7 @@ struct Case {
     std::string conditions;  // the script's condition groups
     std::string execs;       // its exec groups
     bool solved;
-    int inputs;  // of the shortest solution, when solved
+    int inputs;                               // of the shortest solution, when solved
     std::vector<std::string> deadEndReasons;  // a part of each reason, in order
     bool intended;                            // the dead ends are marked as wanted
     std::vector<std::string> neverRun;
@@ -71,7 +71,8 @@ protected:
     }
     static void TearDownTestSuite() { fs::remove_all(root); }
     void SetUp() override {
-        ASSERT_TRUE(fs::exists(BuiltContent / "Prefab" / "UI" / "Shell.json")) << "content not built";
+        ASSERT_TRUE(fs::exists(BuiltContent / "Prefab" / "UI" / "Shell.json"))
+            << "content not built";
     }
 
     void Write(const Case& c) {
@@ -142,25 +143,27 @@ std::string If(const std::string& name, const std::string& conditions) {
 
 // The key from the box goes onto the door, or down the drain for good.
 Case SoftLock(const char* name, bool intended) {
-    return {name,
-            Object("Box", -300, 300, Clicker("box")) + "," + Object("Door", 300, 300, Dropper("door")) +
-                "," + Object("Drain", 0, -300, Dropper("drain")),
-            If("KeyUsed", R"({"name": "UsingItem", "args": ["key"]})"),
-            Group("box", Do(Cmd("SetEnable", R"("box", "false")") + "," + Cmd("AddItem", R"("key")"))) +
-                "," +
-                Group("door", Do(Cmd("RemoveItem", R"("key")") + "," + Complete(name), "KeyUsed")) +
-                "," +
-                Group("drain",
-                      Do(Cmd("RemoveItem", R"("key")") +
-                             (intended ? "," + Cmd("SetData", R"("intendedDeadEnd", "lost down the drain")")
-                                       : ""),
-                         "KeyUsed")),
-            true,
-            2,
-            {"drag the key onto Drain (uses up the key"},
-            intended,
-            {},
-            "drag @Slot_0 @Door"};
+    return {
+        name,
+        Object("Box", -300, 300, Clicker("box")) + "," + Object("Door", 300, 300, Dropper("door")) +
+            "," + Object("Drain", 0, -300, Dropper("drain")),
+        If("KeyUsed", R"({"name": "UsingItem", "args": ["key"]})"),
+        Group("box", Do(Cmd("SetEnable", R"("box", "false")") + "," + Cmd("AddItem", R"("key")"))) +
+            "," +
+            Group("door", Do(Cmd("RemoveItem", R"("key")") + "," + Complete(name), "KeyUsed")) +
+            "," +
+            Group("drain",
+                  Do(Cmd("RemoveItem", R"("key")") +
+                         (intended
+                              ? "," + Cmd("SetData", R"("intendedDeadEnd", "lost down the drain")")
+                              : ""),
+                     "KeyUsed")),
+        true,
+        2,
+        {"drag the key onto Drain (uses up the key"},
+        intended,
+        {},
+        "drag @Slot_0 @Door"};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,31 +176,57 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              Group("lever", Do(Cmd("SetVisible", R"("Button", "true")"))) + "," +
                  Group("button", Do(Complete("Chain"))),
-             true, 2, {}, false, {}, "tap @Button"},
+             true,
+             2,
+             {},
+             false,
+             {},
+             "tap @Button"},
         SoftLock("SoftLock", false), SoftLock("IntendedLoss", true),
         // Nothing ever runs the group that completes the level.
-        Case{"Unreachable", Object("Lamp", 0, 0, Clicker("lamp")), "",
+        Case{"Unreachable",
+             Object("Lamp", 0, 0, Clicker("lamp")),
+             "",
              Group("lamp", Do(Cmd("SetData", R"("light", "on")"))) + "," +
                  Group("win", Do(Complete("Unreachable"))),
-             false, 0, {}, false, {"win"}, ""},
+             false,
+             0,
+             {},
+             false,
+             {"win"},
+             ""},
         // Three buttons pressed in the order of the answer.
         Case{"Sequence",
-             Object("Pad", 0, 0,
-                    R"({"type": "Puzzle.Puzzles.Sequencer", "puzzlerName": "pad", "answer": [2, 0, 1],
+             Object(
+                 "Pad", 0, 0,
+                 R"({"type": "Puzzle.Puzzles.Sequencer", "puzzlerName": "pad", "answer": [2, 0, 1],
                         "completeAction": "open"})",
-                    true,
-                    Object("Key0", -250, 0, R"({"type": "Puzzle.Elements.Cell"})") + "," +
-                        Object("Key1", 0, 0, R"({"type": "Puzzle.Elements.Cell"})") + "," +
-                        Object("Key2", 250, 0, R"({"type": "Puzzle.Elements.Cell"})")),
-             "", Group("open", Do(Complete("Sequence"))), true, 3, {}, false, {}, "tap @Key2"},
+                 true,
+                 Object("Key0", -250, 0, R"({"type": "Puzzle.Elements.Cell"})") + "," +
+                     Object("Key1", 0, 0, R"({"type": "Puzzle.Elements.Cell"})") + "," +
+                     Object("Key2", 250, 0, R"({"type": "Puzzle.Elements.Cell"})")),
+             "",
+             Group("open", Do(Complete("Sequence"))),
+             true,
+             3,
+             {},
+             false,
+             {},
+             "tap @Key2"},
         // The lamp stays on for three seconds; the safe opens only while it is on.
         Case{"Timed",
-             Object("Lamp", -200, 0, Clicker("lamp")) + "," + Object("Safe", 200, 0, Clicker("safe")),
+             Object("Lamp", -200, 0, Clicker("lamp")) + "," +
+                 Object("Safe", 200, 0, Clicker("safe")),
              If("Lit", R"({"name": "GetData", "args": ["light", "on"]})"),
              Group("lamp", Do(Cmd("SetData", R"("light", "on")") + "," +
                               Cmd("SetData", R"("light", "off")", 3))) +
                  "," + Group("safe", Do(Complete("Timed"), "Lit")),
-             true, 2, {}, false, {}, "tap @Safe"}),
+             true,
+             2,
+             {},
+             false,
+             {},
+             "tap @Safe"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -83,7 +83,8 @@ int RunSolve(const Args& args) {
     options.level = positional[1];
     // A level is a template name: no path may reach outside Prefab/Level/.
     if (options.level.empty() || options.level.find_first_of("/\\") != std::string::npos ||
-        options.level.find("..") != std::string::npos || options.level.find('\0') != std::string::npos) {
+        options.level.find("..") != std::string::npos ||
+        options.level.find('\0') != std::string::npos) {
         return Usage("LEVEL is a level's name, such as Level_7");
     }
 
