@@ -192,9 +192,19 @@ void ForEachActive(Engine::SceneObject& object, F&& f) {
         ForEachActive(object.Child(i), f);
 }
 
-bool IsWithin(const Engine::SceneObject* hit, const Engine::SceneObject& object) {
+// Whether a press on hit reaches object: the first object from hit up that has a handler of
+// the press's kind (a click for a tap, a drag for the rest) is object, as the event system
+// hands it on.
+bool Reaches(const Engine::SceneObject* hit, const Engine::SceneObject& object, bool tap) {
     for (; hit; hit = hit->Parent()) {
-        if (hit == &object) return true;
+        for (const auto& c : hit->Components()) {
+            if (!c->IsActiveAndEnabled()) continue;
+            const bool handles =
+                tap ? dynamic_cast<const Engine::IPointerClickHandler*>(c.get()) != nullptr
+                    : dynamic_cast<const Engine::IBeginDragHandler*>(c.get()) != nullptr ||
+                          dynamic_cast<const Engine::IDragHandler*>(c.get()) != nullptr;
+            if (handles) return hit == &object;
+        }
     }
     return false;
 }
@@ -203,9 +213,9 @@ bool IsWithin(const Engine::SceneObject* hit, const Engine::SceneObject& object)
 // of its rectangle nearest the centre that is not covered (a window may show only part of a
 // strip).
 std::optional<Engine::Vec2> ReachablePoint(Game& game, const Engine::SceneObject& object,
-                                           Engine::Vec2 start) {
+                                           Engine::Vec2 start, bool tap) {
     const Engine::EventSystem& events = game.world->Events();
-    if (IsWithin(events.HitTest(start), object)) return start;
+    if (Reaches(events.HitTest(start), object, tap)) return start;
     const auto corners = object.Rect().WorldCorners();
     std::vector<std::pair<float, Engine::Vec2>> tries;
     for (int iy = 1; iy < 12; ++iy) {
@@ -219,7 +229,7 @@ std::optional<Engine::Vec2> ReachablePoint(Game& game, const Engine::SceneObject
     std::stable_sort(tries.begin(), tries.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [distance, p] : tries) {
-        if (IsWithin(events.HitTest(p), object)) return p;
+        if (Reaches(events.HitTest(p), object, tap)) return p;
     }
     return std::nullopt;
 }
@@ -230,7 +240,8 @@ bool Reachable(Game& game, SolverMove& move) {
     if (move.kind == SolverMove::Kind::Tilt || move.kind == SolverMove::Kind::Taps || !move.object)
         return true;
     Engine::Vec2& start = move.kind == SolverMove::Kind::Path ? move.points.front() : move.from;
-    const std::optional<Engine::Vec2> p = ReachablePoint(game, *move.object, start);
+    const std::optional<Engine::Vec2> p =
+        ReachablePoint(game, *move.object, start, move.kind == SolverMove::Kind::Tap);
     if (!p) return false;
     const Engine::Vec2 shift = *p - start;
     if (move.kind == SolverMove::Kind::Path) {
@@ -424,7 +435,7 @@ void TapUntilDone(Game& game, const SolverMove& move, Input& in) {
                 const Engine::SceneObject* grip = h.grip.Get();
                 if (!grip) break;
                 const auto reach =
-                    ReachablePoint(game, *grip, Engine::HeadlessDriver::CenterOf(*grip));
+                    ReachablePoint(game, *grip, Engine::HeadlessDriver::CenterOf(*grip), false);
                 if (!reach) break;
                 const Engine::Vec2 at = *reach;
                 in.names.push_back("");
@@ -434,7 +445,7 @@ void TapUntilDone(Game& game, const SolverMove& move, Input& in) {
                 game.frames += 3 + static_cast<int>(std::lround(kDragSeconds / kStep));
             } else {
                 const auto reach =
-                    ReachablePoint(game, *object, Engine::HeadlessDriver::CenterOf(*object));
+                    ReachablePoint(game, *object, Engine::HeadlessDriver::CenterOf(*object), true);
                 if (!reach) break;
                 const Engine::Vec2 at = *reach;
                 in.names.push_back(NameFor(game, object, at));
