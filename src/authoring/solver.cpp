@@ -434,8 +434,9 @@ void TapUntilDone(Game& game, const SolverMove& move, Input& in) {
             if (h.part->grip) {
                 const Engine::SceneObject* grip = h.grip.Get();
                 if (!grip) break;
+                // The finger takes the grip (a slider's handle); the drag is the dial's.
                 const auto reach =
-                    ReachablePoint(game, *grip, Engine::HeadlessDriver::CenterOf(*grip), false);
+                    ReachablePoint(game, *object, Engine::HeadlessDriver::CenterOf(*grip), false);
                 if (!reach) break;
                 const Engine::Vec2 at = *reach;
                 in.names.push_back("");

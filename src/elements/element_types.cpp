@@ -130,7 +130,7 @@ SolverMove KnobTurn(const Knob& k, float degrees, std::string label) {
     SolverMove m;
     m.kind = SolverMove::Kind::Path;
     m.object = &k.Owner();
-    const float from = 45;
+    const float from = 0;
     m.points.push_back(at(from, inner));
     const int parts = std::max(2, static_cast<int>(std::ceil(std::fabs(degrees) / 5)));
     for (int i = 0; i <= parts; ++i)
