@@ -1597,6 +1597,7 @@ std::string ReportJson(const SolveReport& r) {
     j["solution"] = r.solution;
     j["moves_tried"] = r.moves;
     j["frames"] = r.frames;
+    j["load_seconds"] = std::round(r.loadSeconds * 1000) / 1000;
     return j.dump(2) + "\n";
 }
 
