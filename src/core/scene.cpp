@@ -118,6 +118,7 @@ void Scene::Run(const std::string& name) {
         LogNamed("Action [", name, "] not found.");
         return;
     }
+    if (runObserver) runObserver(group->name);
     ++runDepth;
     const std::string_view outerGroup = runningGroup;
     runningGroup = group->name;

@@ -71,6 +71,10 @@ public:
     // together: a frame's work stays bounded whatever a script's ranges say.
     static constexpr int kMaxCommandRuns = 1 << 16;
 
+    // Told the name of every group run, for tools that follow which groups ever run.
+    using RunObserver = void (*)(const std::string& group);
+    static void SetRunObserver(RunObserver observer) { runObserver = observer; }
+
 private:
     struct StringHash {
         using is_transparent = void;
@@ -152,6 +156,7 @@ private:
     // One per Execute nesting level; boxed so that growing never moves a buffer in use.
     std::vector<std::unique_ptr<std::vector<std::string>>> argBuffers;
     bool runAborted = false;  // set when a limit was hit, until the outer run ends
+    static inline RunObserver runObserver = nullptr;
 };
 
 }  // namespace Core

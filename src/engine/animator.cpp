@@ -522,6 +522,13 @@ float Animator::CurrentStateTime() const {
     return impl->state >= 0 ? impl->time : 0.0f;
 }
 
+bool Animator::IsPlayingOnce() const {
+    const AnimatorController* c = impl->Usable();
+    if (!c || impl->state < 0 || speed == 0) return false;
+    const auto& s = c->states[static_cast<std::size_t>(impl->state)];
+    return !s.loop && s.length > 0 && !impl->reachedEnd;
+}
+
 bool Animator::HasState(std::string_view state) const {
     const AnimatorController* c = impl->Usable();
     return c && c->Find(state) >= 0;

@@ -53,6 +53,8 @@ public:
     // The name of the state playing now ("" without a controller).
     const std::string& CurrentStateName() const;
     float CurrentStateTime() const;  // seconds into the state's clip
+    // Whether a clip that plays once (not looping) is still short of its end.
+    bool IsPlayingOnce() const;
     bool HasState(std::string_view state) const;
 
     // Advances by deltaTime * speed; called by the world in the animation phase. Does

@@ -489,4 +489,13 @@ SceneObject* World::InstantiateJson(std::string_view json, SceneObject& parent,
     return InstantiateOrLog(templates, t.get(), error, parent);
 }
 
+std::vector<World::PendingCall> World::PendingCalls() const {
+    std::vector<PendingCall> out;
+    for (const Scheduler::Entry& e : scheduler->entries) {
+        if (e.done || !e.owner.Get()) continue;
+        out.push_back({e.owner.Get(), e.method, e.due, e.repeating});
+    }
+    return out;
+}
+
 }  // namespace Engine

@@ -72,6 +72,16 @@ public:
     // True while a walk of the tree is in progress; structural changes then queue.
     bool IsWalking() const { return walkDepth > 0; }
 
+    // A timed routine or delayed call waiting to run, for tools that wait for the world to
+    // come to rest (the level solver).
+    struct PendingCall {
+        const Component* owner = nullptr;
+        std::string method;  // empty for a routine
+        double due = 0;      // game time it runs at
+        bool repeating = false;
+    };
+    std::vector<PendingCall> PendingCalls() const;
+
 private:
     friend class SceneObject;
     friend class Component;
