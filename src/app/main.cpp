@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/content_sources.h"
+#include "app/frame_loop.h"
 #include "app/inspector_paint.h"
 #include "app/level_watch.h"
 #include "core/game.h"
@@ -178,17 +179,14 @@ int ReadReplay(const Frontend::Options& options, std::optional<Frontend::Replay>
 // The window or the offscreen surface, the sound, and the screen size of a headless run.
 int StartHost(Frontend::Host& host, Engine::World& world, const Frontend::Options& options,
               const char* argv0) {
-    std::error_code ec;
     Frontend::Host::Config config;
     config.headless = options.headless;
     config.width = options.width;
     config.height = options.height;
     config.restingAcceleration = RestingAcceleration(options);
-    config.pictureCache = Frontend::DefaultPictureCache();
+    config.pictureCache = App::PictureCacheDir();
     config.renderer = options.renderer;
-    // The game as it was started: under a tool such as valgrind /proc/self/exe is the tool.
-    config.glProbe = std::strchr(argv0, '/') ? fs::absolute(argv0, ec).string() : "";
-    if (config.glProbe.empty() || ec) config.glProbe = "/proc/self/exe";
+    config.glProbe = App::GlProbeProgram(argv0);
     std::string error;
     if (!host.Start(config, &error)) return Fail(ExitNoDevice, error);
     world.SetAudioOutput(&host.Audio());
@@ -385,10 +383,11 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
     // A replay without a time limit ends the run where it ends; with one, the player
     // takes over until the time is up.
     const bool play = !replay || options.seconds;
-    while (play && status == 0 && open && !TimeUp()) {
+    App::RunFrames([&] {
+        if (!(play && status == 0 && open && !TimeUp())) return false;
         open = host.PumpEvents(world, recording);
         if (open && host.TakeBackKey() && BackClosesApp()) open = false;
-        if (!open) break;
+        if (!open) return false;
         const Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(Seconds(last, now));
         last = now;
@@ -407,8 +406,8 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
                 loaded.push_back(sprite->file);
             prefetch.emplace(content, PrefetchTemplates(), host.Pictures(), std::move(loaded));
         }
-        SleepOut(now);
-    }
+        return true;
+    });
     if (prefetch) prefetch->Stop();
     if (status != 0) return status;
     return FinalScreenshot();

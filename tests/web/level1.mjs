@@ -1,0 +1,255 @@
+// The web build in a phone-sized headless Chromium with a touch screen: from the main menu,
+// Level_1 played to its end by taps and one drag from the inventory bar at screen
+// positions; the progress kept over a reload; the game started again with the network
+// off; and Level_1's first picture compared with the desktop build's headless screenshot.
+//
+//   node level1.mjs SITE DESKTOP_SCREENSHOT
+//
+// SITE is build-web/site; DESKTOP_SCREENSHOT the desktop's
+// `puzzlebox --headless --level Level_1 --seconds 3 --screenshot FILE` (skipped when absent).
+// CHROMIUM names the browser (else chromium on PATH); the served build's log goes to
+// the console as the game wrote it.
+import { spawn, execFileSync } from 'node:child_process';
+import { readFileSync, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium, devices } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
+const desktopShot = process.argv[3] ? path.resolve(process.argv[3]) : '';
+const outDir = process.env.PUZZLEBOX_WEB_TEST_OUT || mkdtempSync(path.join(tmpdir(), 'pb-web-'));
+
+// The canvas picture is 1080 x 1920, letterboxed into the viewport; points below are its
+// pixels, top-left origin, as in a replay (content/Replays/Level_1.replay names the objects).
+const Canvas = { w: 1080, h: 1920 };
+const MENU_CONTINUE = [540, 1360];
+// Level_1 from a fresh save, as its walkthrough plays it: seconds to wait, then a tap.
+const LEVEL_1 = [
+  [0.8, 'Door', [540, 1000]],
+  [1.6, 'Painting', [820, 760]],
+  [1.2, 'Safe', [820, 760]],
+  [0.5, 'Lamp', [190, 980]],
+  [0.3, 'Safe', [820, 760]],
+  [1.0, 'Key', [820, 760]],
+];
+const DRAG_FROM_SLOT = [110, 1780];  // the inventory bar's first slot
+const DRAG_TO_DOOR = [540, 1000];
+// Screenshot comparison: both pictures scaled to 270 x 480; allowed a mean difference of
+// this much per channel (of 255) and this share of pixels differing by more than 48.
+const MAX_MEAN_DIFF = 3.0;
+const MAX_FAR_SHARE = 0.01;
+
+const failures = [];
+function check(ok, what) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what);
+  if (!ok) failures.push(what);
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // next
+    }
+  }
+  throw new Error('no chromium on PATH (set CHROMIUM, or run scripts/install-deps.sh)');
+}
+
+function serve() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [path.join(root, 'scripts/web_serve.py'), site, '0'],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
+    server.stdout.setEncoding('utf8');
+    let text = '';
+    server.stdout.on('data', (chunk) => {
+      text += chunk;
+      const m = text.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
+      if (m) resolve({ server, url: m[0] });
+    });
+    server.on('exit', (code) => reject(new Error('server exited with ' + code)));
+  });
+}
+
+const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
+
+async function main() {
+  const { server, url } = await serve();
+  const asRoot = process.getuid?.() === 0;
+  const browser = await chromium.launch({
+    executablePath: findChromium(),
+    args: [
+      ...(asRoot ? ['--no-sandbox'] : []),
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--no-first-run', '--disable-quic', '--enable-unsafe-swiftshader',
+    ],
+  });
+  try {
+    await run(browser, url);
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+}
+
+async function run(browser, url) {
+  const context = await browser.newContext({ ...devices['Pixel 7'], locale: 'en-US' });
+  const page = await context.newPage();
+  let lines = [];
+  page.on('console', (m) => {
+    lines.push(m.text());
+    if (process.env.PUZZLEBOX_WEB_TEST_LOG) console.log('  | ' + m.text());
+  });
+  page.on('pageerror', (e) => {
+    lines.push('pageerror: ' + e.message);
+    console.log('  pageerror: ' + e.message);
+  });
+  const waitLine = async (text, seconds = 20) => {
+    const end = Date.now() + seconds * 1000;
+    while (Date.now() < end) {
+      if (lines.some((l) => l.includes(text))) return true;
+      await sleep(0.05);
+    }
+    return false;
+  };
+  const viewport = page.viewportSize();
+  const scale = Math.min(viewport.width / Canvas.w, viewport.height / Canvas.h);
+  const box = { x: (viewport.width - Canvas.w * scale) / 2, y: (viewport.height - Canvas.h * scale) / 2 };
+  const at = ([x, y]) => ({ x: box.x + x * scale, y: box.y + y * scale });
+  const tap = async (point) => {
+    const p = at(point);
+    await page.touchscreen.tap(p.x, p.y);
+  };
+  const cdp = await context.newCDPSession(page);
+  const drag = async (from, to, seconds) => {
+    const a = at(from);
+    const b = at(to);
+    const touch = (type, p) => cdp.send('Input.dispatchTouchEvent',
+      { type, touchPoints: type === 'touchEnd' ? [] : [{ x: p.x, y: p.y, id: 1 }] });
+    await touch('touchStart', a);
+    const steps = 20;
+    for (let i = 1; i <= steps; ++i) {
+      await sleep(seconds / steps);
+      await touch('touchMove', { x: a.x + (b.x - a.x) * i / steps, y: a.y + (b.y - a.y) * i / steps });
+    }
+    await touch('touchEnd', b);
+  };
+
+  // First visit: the main menu, with what it cost.
+  const started = Date.now();
+  await page.goto(url);
+  check(await waitLine('[app] Started the main menu.'), 'the game starts at the main menu');
+  check(await waitLine('First frame shown'), 'the first frame is drawn');
+  console.log(`     first frame after ${Date.now() - started} ms (cold)`);
+  await sleep(1.0);
+
+  // Level_1 by touch.
+  await tap(MENU_CONTINUE);
+  check(await waitLine('[shell] Loaded Prefab/Level/Level_1'), 'Continue opens Level_1');
+  await sleep(2.5);
+  const webShot = path.join(outDir, 'web-level1.png');
+  await page.screenshot({ path: webShot });
+  for (const [wait, , point] of LEVEL_1) {
+    await sleep(wait);
+    await tap(point);
+  }
+  await sleep(0.8);
+  await drag(DRAG_FROM_SLOT, DRAG_TO_DOOR, 0.5);
+  check(await waitLine('[shell] Loaded Prefab/Level/Level_2', 15),
+    'Level_1 played to its end opens Level_2');
+  await sleep(1.0);
+
+  // The progress outlives a reload.
+  lines = [];
+  await page.reload();
+  check(await waitLine('[app] Started the main menu.'), 'after a reload the game starts at the menu');
+  await sleep(1.0);
+  await tap(MENU_CONTINUE);
+  check(await waitLine('[shell] Loaded Prefab/Level/Level_2'), 'Continue after the reload opens Level_2');
+
+  // Offline: the service worker's copy starts the game.
+  const controlled = await page.evaluate(async () => {
+    const reg = await navigator.serviceWorker.ready;
+    for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i) {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    return Boolean(reg.active) && Boolean(navigator.serviceWorker.controller);
+  });
+  check(controlled, 'a service worker controls the page');
+  await context.setOffline(true);
+  lines = [];
+  await page.reload();
+  check(await waitLine('[app] Started the main menu.'), 'offline, a reload starts the game again');
+  check(await waitLine('First frame shown'), 'offline, the first frame is drawn');
+  await context.setOffline(false);
+
+  if (desktopShot && existsSync(desktopShot)) {
+    const diff = await compare(page, webShot, desktopShot, viewport, box, scale);
+    console.log(`     screenshot: mean difference ${diff.mean.toFixed(2)}/255, ` +
+      `${(diff.far * 100).toFixed(2)}% of pixels off by more than 48`);
+    check(diff.mean <= MAX_MEAN_DIFF && diff.far <= MAX_FAR_SHARE,
+      `Level_1's start looks as on the desktop (mean <= ${MAX_MEAN_DIFF}, far <= ${MAX_FAR_SHARE * 100}%)`);
+  } else {
+    console.log('     (no desktop screenshot given: comparison skipped)');
+  }
+  writeFileSync(path.join(outDir, 'console.txt'), lines.join('\n') + '\n');
+  await context.close();
+}
+
+// Both pictures drawn at a quarter of the canvas's size in the page itself.
+async function compare(page, webShot, desktopShot, viewport, box, scale) {
+  const dataUrl = (f) => 'data:image/png;base64,' + readFileSync(f).toString('base64');
+  return page.evaluate(async ({ web, desktop, crop }) => {
+    const load = (src) => new Promise((resolve, reject) => {
+      const img = new Image();
+      img.onload = () => resolve(img);
+      img.onerror = reject;
+      img.src = src;
+    });
+    const [a, b] = await Promise.all([load(web), load(desktop)]);
+    const pixels = (img, sx, sy, sw, sh) => {
+      const c = document.createElement('canvas');
+      c.width = 270;
+      c.height = 480;
+      const g = c.getContext('2d');
+      g.imageSmoothingQuality = 'high';
+      g.drawImage(img, sx, sy, sw, sh, 0, 0, 270, 480);
+      return g.getImageData(0, 0, 270, 480).data;
+    };
+    const k = a.width / crop.viewportWidth;  // device pixels per CSS pixel
+    const pa = pixels(a, crop.x * k, crop.y * k, crop.w * k, crop.h * k);
+    const pb = pixels(b, 0, 0, b.width, b.height);
+    let sum = 0;
+    let far = 0;
+    for (let i = 0; i < pa.length; i += 4) {
+      let worst = 0;
+      for (let c = 0; c < 3; ++c) {
+        const d = Math.abs(pa[i + c] - pb[i + c]);
+        sum += d;
+        worst = Math.max(worst, d);
+      }
+      if (worst > 48) ++far;
+    }
+    return { mean: sum / (pa.length / 4 * 3), far: far / (pa.length / 4) };
+  }, {
+    web: dataUrl(webShot),
+    desktop: dataUrl(desktopShot),
+    crop: { x: box.x, y: box.y, w: 1080 * scale, h: 1920 * scale, viewportWidth: viewport.width },
+  });
+}
+
+main().then(() => {
+  if (!process.env.PUZZLEBOX_WEB_TEST_OUT) rmSync(outDir, { recursive: true, force: true });
+  if (failures.length) {
+    console.log(`${failures.length} check(s) failed`);
+    process.exit(1);
+  }
+  console.log('web test passed');
+}, (e) => {
+  console.error(e);
+  process.exit(1);
+});
