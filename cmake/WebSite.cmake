@@ -24,7 +24,7 @@ add_dependencies(puzzlebox puzzlebox_web_fonts)
 set_target_properties(puzzlebox PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${site}
     SUFFIX ".js"
-    LINK_DEPENDS "${web}/pre.js;${font_files};${packed_content}")
+    LINK_DEPENDS "${web}/pre.js;${web}/library_sdl.js;${font_files};${packed_content}")
 target_link_options(puzzlebox PRIVATE
     -O2
     -sENVIRONMENT=web
@@ -34,6 +34,8 @@ target_link_options(puzzlebox PRIVATE
     -sMAX_WEBGL_VERSION=2
     -sFORCE_FILESYSTEM=1
     -lidbfs.js
+    "SHELL:--js-library ${web}/library_sdl.js"
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=puzzlebox_sdl_runtime
     "SHELL:--pre-js ${web}/pre.js"
     # The replays are for tests; the sources' compiled forms are what the game reads.
     "SHELL:--preload-file ${PUZZLEBOX_WEB_CONTENT}@/content"

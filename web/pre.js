@@ -21,8 +21,12 @@
   const args = ['--data-dir', DATA];
   const language = deviceLanguage();
   if (language) args.push('--lang', language);
-  Module.arguments = (Module.arguments || []).concat(args);
   Module.canvas = document.getElementById('canvas');
+  // The window starts at the canvas's size on the page (SDL follows it from then on), so
+  // that touches map onto the letterbox from the first frame.
+  const box = Module.canvas.getBoundingClientRect();
+  args.push('--size', Math.max(1, Math.round(box.width)) + 'x' + Math.max(1, Math.round(box.height)));
+  Module.arguments = (Module.arguments || []).concat(args);
 
   // Every line the game logs, as it logs it.
   Module.print = (line) => console.log(line);
@@ -76,11 +80,18 @@
       if (err) storageRefused(err.message || err.name || String(err));
       removeRunDependency('data');
     });
-    FS.trackingDelegate.onMovePath = (from, to) => {
+    // Every rename or removal under the folder is persisted once it is done.
+    const rename = FS.rename;
+    FS.rename = function (from, to) {
+      const result = rename.apply(this, arguments);
       if (underData(to)) persist();
+      return result;
     };
-    FS.trackingDelegate.onDeletePath = (path) => {
+    const unlink = FS.unlink;
+    FS.unlink = function (path) {
+      const result = unlink.apply(this, arguments);
       if (underData(path)) persist();
+      return result;
     };
   }]);
 

@@ -28,15 +28,16 @@ const Canvas = { w: 1080, h: 1920 };
 const MENU_CONTINUE = [540, 1360];
 // Level_1 from a fresh save, as its walkthrough plays it: seconds to wait, then a tap.
 const LEVEL_1 = [
-  [0.8, 'Door', [540, 1000]],
-  [1.6, 'Painting', [820, 760]],
-  [1.2, 'Safe', [820, 760]],
-  [0.5, 'Lamp', [190, 980]],
-  [0.3, 'Safe', [820, 760]],
-  [1.0, 'Key', [820, 760]],
+  [0.8, 'Door', [820, 976]],
+  [1.6, 'Painting', [319, 559]],
+  [1.2, 'Safe', [319, 559]],
+  [0.5, 'Lamp', [129, 857]],
+  [0.3, 'Safe', [319, 559]],
+  [1.5, 'Key', [330, 589]],
+  [0.6, 'Door', [820, 976]],
 ];
-const DRAG_FROM_SLOT = [110, 1780];  // the inventory bar's first slot
-const DRAG_TO_DOOR = [540, 1000];
+const DRAG_FROM_SLOT = [115, 1807];  // the inventory bar's first slot, holding the key
+const DRAG_TO_DOOR = [820, 976];
 // Screenshot comparison: both pictures scaled to 270 x 480; allowed a mean difference of
 // this much per channel (of 255) and this share of pixels differing by more than 48.
 const MAX_MEAN_DIFF = 3.0;
@@ -120,16 +121,19 @@ async function run(browser, url) {
   const scale = Math.min(viewport.width / Canvas.w, viewport.height / Canvas.h);
   const box = { x: (viewport.width - Canvas.w * scale) / 2, y: (viewport.height - Canvas.h * scale) / 2 };
   const at = ([x, y]) => ({ x: box.x + x * scale, y: box.y + y * scale });
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, p) => cdp.send('Input.dispatchTouchEvent',
+    { type, touchPoints: type === 'touchEnd' ? [] : [{ x: p.x, y: p.y, id: 1 }] });
+  // A finger's tap: down, held for a few frames as a real one is, and up.
   const tap = async (point) => {
     const p = at(point);
-    await page.touchscreen.tap(p.x, p.y);
+    await touch('touchStart', p);
+    await sleep(0.08);
+    await touch('touchEnd', p);
   };
-  const cdp = await context.newCDPSession(page);
   const drag = async (from, to, seconds) => {
     const a = at(from);
     const b = at(to);
-    const touch = (type, p) => cdp.send('Input.dispatchTouchEvent',
-      { type, touchPoints: type === 'touchEnd' ? [] : [{ x: p.x, y: p.y, id: 1 }] });
     await touch('touchStart', a);
     const steps = 20;
     for (let i = 1; i <= steps; ++i) {
@@ -151,13 +155,21 @@ async function run(browser, url) {
   await tap(MENU_CONTINUE);
   check(await waitLine('[shell] Loaded Prefab/Level/Level_1'), 'Continue opens Level_1');
   await sleep(2.5);
+  const fps = await page.evaluate(() => new Promise((resolve) => {
+    let n = 0;
+    const start = performance.now();
+    const step = () => (++n, performance.now() - start < 1000 ? requestAnimationFrame(step) : resolve(n));
+    requestAnimationFrame(step);
+  }));
+  console.log(`     ${fps} animation frames in a second`);
   const webShot = path.join(outDir, 'web-level1.png');
   await page.screenshot({ path: webShot });
-  for (const [wait, , point] of LEVEL_1) {
+  for (const [wait, name, point] of LEVEL_1) {
     await sleep(wait);
+    if (process.env.PUZZLEBOX_WEB_TEST_OUT) await page.screenshot({ path: path.join(outDir, `before-${name}.png`) });
     await tap(point);
   }
-  await sleep(0.8);
+  await sleep(0.5);
   await drag(DRAG_FROM_SLOT, DRAG_TO_DOOR, 0.5);
   check(await waitLine('[shell] Loaded Prefab/Level/Level_2', 15),
     'Level_1 played to its end opens Level_2');
