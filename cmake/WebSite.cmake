@@ -34,6 +34,8 @@ target_link_options(puzzlebox PRIVATE
     -sMAX_WEBGL_VERSION=2
     -sFORCE_FILESYSTEM=1
     -lidbfs.js
+    # What the page calls (named, so that the linker takes them from the static libraries).
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_puzzlebox_web_back,_puzzlebox_web_motion,_puzzlebox_web_picked
     "SHELL:--js-library ${web}/library_sdl.js"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=puzzlebox_sdl_runtime
     "SHELL:--pre-js ${web}/pre.js"

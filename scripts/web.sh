@@ -44,7 +44,7 @@ if [ ! -f "$EM_CACHE/.copied" ]; then
     cp -a /usr/share/emscripten/cache "$EM_CACHE"
     touch "$EM_CACHE/.copied"
 fi
-emversion=$(emcc --version | head -1)
+emversion=$(emcc --version | sed -n 1p)
 # Emscripten's JavaScript tools need Debian's node-acorn, which a Node.js from elsewhere
 # (NodeSource's) does not look for.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

@@ -39,6 +39,7 @@
   const storage = { ok: true, busy: false, again: false, told: false };
   function storageRefused(why) {
     storage.ok = false;
+    persisted();
     console.log('[web] Storage refused (' + why + '): progress will not be kept.');
     if (!storage.told) {
       storage.told = true;
@@ -59,9 +60,23 @@
         storage.again = false;
         persist();
       }
+      persisted();
     });
   }
   Module.persistData = persist;
+  // Calls done once every change so far is in IndexedDB (or at once without storage).
+  const waiting = [];
+  Module.whenPersisted = (done) => {
+    if (!storage.ok || (!storage.busy && !storage.again)) {
+      done();
+      return;
+    }
+    waiting.push(done);
+  };
+  function persisted() {
+    if (storage.busy || storage.again) return;
+    while (waiting.length) waiting.shift()();
+  }
   function underData(path) {
     return typeof path === 'string' && path.startsWith(DATA + '/');
   }
@@ -98,11 +113,19 @@
   // The browser's Back is the game's: one history entry of our own stands in front of the
   // page, and going back from it is the Back key. When the game is left (Back on the main
   // menu), the page goes back past it.
+  // The entry is pushed on the first touch: browsers skip entries a page pushed without
+  // one when the player goes back.
   let leaving = false;
+  let pushed = false;
   history.replaceState({ puzzlebox: 'base' }, '');
-  history.pushState({ puzzlebox: 'game' }, '');
+  function pushGameEntry() {
+    if (pushed) return;
+    pushed = true;
+    history.pushState({ puzzlebox: 'game' }, '');
+  }
   window.addEventListener('popstate', () => {
     if (leaving) return;
+    console.log('[web] Back');
     history.pushState({ puzzlebox: 'game' }, '');
     if (Module._puzzlebox_web_back) Module._puzzlebox_web_back();
   });
@@ -144,6 +167,7 @@
     }
   }
   function firstTouch() {
+    pushGameEntry();
     startMotion();
     unlockSound();
   }

@@ -28,7 +28,8 @@ std::filesystem::path PictureCacheDir() {
 std::string GlProbeProgram(const char* argv0) {
     // The game as it was started: under a tool such as valgrind /proc/self/exe is the tool.
     std::error_code ec;
-    std::string program = std::strchr(argv0, '/') ? std::filesystem::absolute(argv0, ec).string() : "";
+    std::string program =
+        std::strchr(argv0, '/') ? std::filesystem::absolute(argv0, ec).string() : "";
     if (program.empty() || ec) program = "/proc/self/exe";
     return program;
 }

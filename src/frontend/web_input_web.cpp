@@ -24,8 +24,8 @@ EMSCRIPTEN_KEEPALIVE void puzzlebox_web_back() {
 // do (the page has turned iOS's the same way); the device's numbers are in g pointing down.
 EMSCRIPTEN_KEEPALIVE void puzzlebox_web_motion(double x, double y, double z) {
     const double g = SDL_STANDARD_GRAVITY;
-    Engine::Device::SetAcceleration({static_cast<float>(-x / g), static_cast<float>(-y / g),
-                                     static_cast<float>(-z / g)});
+    Engine::Device::SetAcceleration(
+        {static_cast<float>(-x / g), static_cast<float>(-y / g), static_cast<float>(-z / g)});
 }
 
 }  // extern "C"

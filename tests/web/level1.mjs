@@ -38,6 +38,9 @@ const LEVEL_1 = [
 ];
 const DRAG_FROM_SLOT = [115, 1807];  // the inventory bar's first slot, holding the key
 const DRAG_TO_DOOR = [820, 976];
+const MENU_SETTINGS = [540, 1700];
+const SETTINGS_EXPORT = [540, 901];  // where the desktop has "Rate the game"
+const SETTINGS_IMPORT = [540, 1200];  // and "More games"
 // Screenshot comparison: both pictures scaled to 270 x 480; allowed a mean difference of
 // this much per channel (of 255) and this share of pixels differing by more than 48.
 const MAX_MEAN_DIFF = 3.0;
@@ -182,6 +185,47 @@ async function run(browser, url) {
   await sleep(1.0);
   await tap(MENU_CONTINUE);
   check(await waitLine('[shell] Loaded Prefab/Level/Level_2'), 'Continue after the reload opens Level_2');
+
+  // The browser's Back is the game's: out of the level to the level list, then the menu.
+  await sleep(2.0);  // the switch into the level is over
+  lines = [];
+  await page.goBack();
+  await sleep(2.0);
+  // A touch in between, as a player's: browsers skip history entries a page added while
+  // nobody touched it.
+  await tap([540, 0]);
+  await sleep(0.3);
+  await page.goBack();
+  check(await waitLine('[shell] Loaded Prefab/Level/Level_0'), 'the browser\'s Back leaves the level, then the list');
+  await sleep(1.0);
+
+  // Progress taken along: exported as one file; a file that is no progress is refused
+  // whole; the exported one imports and the game starts again from it.
+  await tap(MENU_SETTINGS);
+  await sleep(1.2);
+  const downloaded = page.waitForEvent('download', { timeout: 10000 });
+  await tap(SETTINGS_EXPORT);
+  const download = await downloaded;
+  const exported = path.join(outDir, download.suggestedFilename());
+  await download.saveAs(exported);
+  const bytes = readFileSync(exported);
+  check(bytes.subarray(0, 8).toString() === 'PBXPROG1', `Export progress downloads ${download.suggestedFilename()} (${bytes.length} bytes)`);
+  const importFile = async (name, buffer) => {
+    const chooser = page.waitForEvent('filechooser', { timeout: 10000 });
+    await tap(SETTINGS_IMPORT);
+    await (await chooser).setFiles({ name, mimeType: 'application/octet-stream', buffer });
+  };
+  await importFile('notes.pbx', Buffer.from('not a progress file'));
+  check(await waitLine('Import refused'), 'a file that is no progress file is refused');
+  await sleep(0.5);
+  lines = [];
+  await importFile('puzzlebox-progress.pbx', bytes);
+  check(await waitLine('[player] Imported progress and settings.'), 'the exported file imports');
+  check(await waitLine('[app] Started the main menu.'), 'the game starts again after the import');
+  await sleep(1.0);
+  lines = [];
+  await tap(MENU_CONTINUE);
+  check(await waitLine('[shell] Loaded Prefab/Level/Level_2'), 'the imported progress continues at Level_2');
 
   // Offline: the service worker's copy starts the game.
   const controlled = await page.evaluate(async () => {
