@@ -34,6 +34,7 @@ void ProgressTransfer::Start() {
 void ProgressTransfer::Update(float deltaTime) {
     if (!toldNotKept && !Platform::ProgressTransfer::StorageKept()) {
         toldNotKept = true;
+        Engine::Log::Warning(kChannel, "The browser keeps no files: progress will not be kept.");
         ShowNotice(notKeptText);
     }
     if (auto picked = Platform::ProgressTransfer::TakePicked()) ImportBytes(*picked);

@@ -254,6 +254,22 @@ async function run(browser, url) {
   }
   writeFileSync(path.join(outDir, 'console.txt'), lines.join('\n') + '\n');
   await context.close();
+
+  // A browser that keeps nothing (no IndexedDB, as in some private modes): the game plays
+  // and says so once.
+  const bare = await browser.newContext({ ...devices['Pixel 7'], locale: 'en-US' });
+  await bare.addInitScript(() => Object.defineProperty(window, 'indexedDB', { get: () => undefined }));
+  const barePage = await bare.newPage();
+  const bareLines = [];
+  barePage.on('console', (m) => bareLines.push(m.text()));
+  await barePage.goto(url);
+  const end = Date.now() + 20000;
+  while (Date.now() < end && !bareLines.some((l) => l.includes('[player] The browser keeps no files'))) await sleep(0.1);
+  check(bareLines.some((l) => l.includes('[player] The browser keeps no files')) &&
+    bareLines.some((l) => l.includes('[app] Started the main menu.')),
+    'without storage the game starts and says progress will not be kept');
+  if (process.env.PUZZLEBOX_WEB_TEST_LOG) console.log(bareLines.join('\n'));
+  await bare.close();
 }
 
 // Both pictures drawn at a quarter of the canvas's size in the page itself.
