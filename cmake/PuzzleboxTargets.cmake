@@ -50,6 +50,10 @@ endfunction()
 # floor_includes checks the includes too, which catches what a header alone would use. The
 # test floor_check_upward builds a small file that reaches up and expects the link to fail.
 function(puzzlebox_floor_checks)
+    # The desktop builds check the floors; CMake knows no whole-archive link for Emscripten.
+    if(EMSCRIPTEN)
+        return()
+    endif()
     get_property(floors GLOBAL PROPERTY PUZZLEBOX_FLOORS)
     set(stub ${PROJECT_SOURCE_DIR}/cmake/floor_check_main.cpp)
     set(table ${PROJECT_BINARY_DIR}/floors.cmake)

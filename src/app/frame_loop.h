@@ -12,7 +12,9 @@ namespace App {
 // Calls frame until it returns false. The desktop calls it in a loop, sleeping out what
 // is left of each 1/60 s; the browser calls it on its animation frames (none while the
 // tab is hidden) and, once it returns false, leaves the page. In the browser this never
-// returns: main's locals stay where they are while the page runs.
+// returns: the call unwinds into the browser's event loop, and the stack of every function
+// between main and here is given up (Emscripten's exception wrappers restore the stack
+// pointer), so what frame uses must live in main's frame or on the heap, not in its caller's.
 void RunFrames(std::function<bool()> frame);
 
 // The disk cache of rasterised sprites: the per-user one on the desktop; none in the

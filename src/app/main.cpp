@@ -280,6 +280,15 @@ private:
     Puzzle::UI::LogTail logTail;
     App::InspectorPaint inspectorPaint;
     bool inspecting = false, paused = false, stepOnce = false;
+    // A window's run, kept here rather than on Windowed's stack: in the browser the frames
+    // are called after Windowed has been unwound (see App::RunFrames).
+    Frontend::ReplayRecorder recorder;
+    // Once the first frame is up, an interactive window fills the sprite cache in the
+    // background for the levels the player may open next.
+    std::optional<Frontend::SpritePrefetch> prefetch;
+    bool open = true;
+    int status = 0;
+    Uint64 last = 0;
 };
 
 void FrameLoop::AuthorKey(const std::string& key) {
@@ -345,16 +354,13 @@ void FrameLoop::SleepOut(Uint64 frameStart) {
 }
 
 int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
-    Frontend::ReplayRecorder recorder;
     if (!options.recordFile.empty() && !recorder.Open(options.recordFile, options.level)) {
         return Fail(ExitUsage, "cannot write the replay " + options.recordFile);
     }
     Frontend::ReplayRecorder* recording = recorder.IsOpen() ? &recorder : nullptr;
     // A replay of the recording must start from the same tilt.
     if (recording && options.acceleration) recording->Accel(*options.acceleration, 0);
-    bool open = true;
-    int status = 0;
-    Uint64 last = SDL_GetPerformanceCounter();
+    last = SDL_GetPerformanceCounter();
     if (replay) {
         // A replay in a window plays at its fixed step, a frame for every step.
         Frontend::ReplayPlayer::Hooks hooks;
@@ -370,20 +376,18 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
         hooks.screenshot = [this](const std::string& file, std::string* why) {
             return Screenshot(file, why);
         };
-        hooks.back = [&open] { return open = open && !BackClosesApp(); };
+        hooks.back = [this] { return open = open && !BackClosesApp(); };
         hooks.key = [this](const std::string& key) { AuthorKey(key); };
         std::string error;
         Frontend::ReplayPlayer player(world, hooks, FixedStep);
         if (!player.Play(*replay, &error)) status = Fail(ExitUsage, error);
         last = SDL_GetPerformanceCounter();
     }
-    // Once the first frame is up, an interactive window fills the sprite cache in the
-    // background for the levels the player may open next.
-    std::optional<Frontend::SpritePrefetch> prefetch;
     // A replay without a time limit ends the run where it ends; with one, the player
     // takes over until the time is up.
     const bool play = !replay || options.seconds;
-    App::RunFrames([&] {
+    const bool replayed = replay.has_value();
+    App::RunFrames([this, replayed, play, recording] {
         if (!(play && status == 0 && open && !TimeUp())) return false;
         open = host.PumpEvents(world, recording);
         if (open && host.TakeBackKey() && BackClosesApp()) open = false;
@@ -398,7 +402,7 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
         if (prefetch) {
             prefetch->SetScale(host.Pictures().scale);
             prefetch->Poll();
-        } else if (!replay && !host.Pictures().cacheDir.empty()) {
+        } else if (!replayed && !host.Pictures().cacheDir.empty()) {
             // What is loaded already (the shell's panels, the level on screen) is
             // listed without loading its templates again.
             std::vector<fs::path> loaded;

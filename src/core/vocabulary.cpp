@@ -1,7 +1,7 @@
 #include "core/vocabulary.h"
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 

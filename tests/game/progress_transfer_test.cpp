@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "player/progress_file.h"
-#include "player_fixture.h"
+#include "support/player_fixture.h"
 
 namespace {
 
