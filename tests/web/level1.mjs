@@ -152,6 +152,20 @@ async function run(browser, url) {
   check(await waitLine('[app] Started the main menu.'), 'the game starts at the main menu');
   check(await waitLine('First frame shown'), 'the first frame is drawn');
   console.log(`     first frame after ${Date.now() - started} ms (cold)`);
+  // Turned to landscape and back: the canvas follows at the device's pixel ratio.
+  const backing = () => page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight, dpr: devicePixelRatio };
+  });
+  await page.setViewportSize({ width: viewport.height, height: viewport.width });
+  await sleep(0.5);
+  const turned = await backing();
+  await page.setViewportSize(viewport);
+  await sleep(0.5);
+  const back = await backing();
+  const sharp = (b) => Math.abs(b.w - b.cw * b.dpr) <= 1 && Math.abs(b.h - b.ch * b.dpr) <= 1;
+  check(sharp(turned) && turned.cw === viewport.height && sharp(back) && back.cw === viewport.width,
+    `the canvas follows a rotation at ${back.dpr}x (${turned.w}x${turned.h}, then ${back.w}x${back.h})`);
   await sleep(1.0);
 
   // Level_1 by touch.
