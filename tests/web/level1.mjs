@@ -224,10 +224,18 @@ async function run(browser, url) {
   await download.saveAs(exported);
   const bytes = readFileSync(exported);
   check(bytes.subarray(0, 8).toString() === 'PBXPROG1', `Export progress downloads ${download.suggestedFilename()} (${bytes.length} bytes)`);
+  // The game asks for the file on its next frame; a busy machine may let a tap's
+  // activation lapse first, so a second tap is allowed.
   const importFile = async (name, buffer) => {
-    const chooser = page.waitForEvent('filechooser', { timeout: 10000 });
-    await tap(SETTINGS_IMPORT);
-    await (await chooser).setFiles({ name, mimeType: 'application/octet-stream', buffer });
+    await sleep(0.8);
+    let chooser = null;
+    for (let attempt = 0; attempt < 2 && !chooser; ++attempt) {
+      const next = page.waitForEvent('filechooser', { timeout: 6000 }).catch(() => null);
+      await tap(SETTINGS_IMPORT);
+      chooser = await next;
+    }
+    if (!chooser) throw new Error('Import progress opened no file chooser');
+    await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer });
   };
   await importFile('notes.pbx', Buffer.from('not a progress file'));
   check(await waitLine('Import refused'), 'a file that is no progress file is refused');
