@@ -23,7 +23,8 @@ esac
 "$root/scripts/web-deps.sh"
 
 # The libraries, in build order: name, Debian source package, CMake folder inside the
-# source, options. A library added to the game is one more line here.
+# source (or "configure" for one built by its configure script), options. A library added
+# to the game is one more line here.
 sysroot=$out/sysroot
 libraries=(
     "zstd|libzstd|build/cmake|-DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_SHARED=OFF -DZSTD_BUILD_STATIC=ON -DZSTD_BUILD_TESTS=OFF -DZSTD_MULTITHREAD_SUPPORT=OFF -DZSTD_LEGACY_SUPPORT=OFF"
@@ -32,6 +33,9 @@ libraries=(
     "sdl2_ttf|libsdl2-ttf|.|-DBUILD_SHARED_LIBS=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DFREETYPE_LIBRARY=$sysroot/lib/libfreetype.a -DFREETYPE_INCLUDE_DIRS=$sysroot/include/freetype2"
     "sdl2_image|libsdl2-image|.|-DBUILD_SHARED_LIBS=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_PNG=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_BACKEND_STB=OFF"
     "sdl2_mixer|libsdl2-mixer|.|-DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF"
+    # libunibreak's line for the day its Debian source is on the mirror (this one answers
+    # 404 for it; the web build has its own line breaks meanwhile, line_breaks_web.cpp):
+    # "unibreak|libunibreak|configure|--disable-shared --enable-static"
 )
 lib_flags="-O2"
 
@@ -85,6 +89,16 @@ for entry in "${libraries[@]}"; do
         build=$out/lib-build/$name
         rm -rf "$build"
         mkdir -p "$build"
+        if [ "$subdir" = configure ]; then
+            # shellcheck disable=SC2086
+            (cd "$out/sources/$package/tree" && { [ -x configure ] || autoreconf -fi; } &&
+                cd "$build" && CFLAGS="$lib_flags" emconfigure "$out/sources/$package/tree/configure" \
+                    --prefix="$sysroot" $options && emmake make -j "$jobs" && emmake make install) \
+                >"$build.log" 2>&1 || { tail -30 "$build.log" >&2; exit 1; }
+            echo "$key" >"$stamp"
+            chain=$(printf '%s' "$key" | sha256sum | cut -c1-16)
+            continue
+        fi
         # shellcheck disable=SC2086
         emcmake cmake -S "$out/sources/$package/tree/$subdir" -B "$build" \
             -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="$lib_flags" \
