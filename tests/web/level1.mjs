@@ -39,8 +39,8 @@ const LEVEL_1 = [
 const DRAG_FROM_SLOT = [115, 1807];  // the inventory bar's first slot, holding the key
 const DRAG_TO_DOOR = [820, 976];
 const MENU_SETTINGS = [540, 1700];
-const SETTINGS_EXPORT = [540, 901];  // where the desktop has "Rate the game"
-const SETTINGS_IMPORT = [540, 1200];  // and "More games"
+const SETTINGS_EXPORT = [540, 1096];  // where the desktop has "Rate the game"
+const SETTINGS_IMPORT = [540, 1375];  // and "More games"
 // Screenshot comparison: both pictures scaled to 270 x 480; allowed a mean difference of
 // this much per channel (of 255) and this share of pixels differing by more than 48.
 const MAX_MEAN_DIFF = 3.0;
