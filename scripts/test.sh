@@ -4,12 +4,15 @@
 #   build-asan     clang 16 with AddressSanitizer and UBSan: the tests, and each fuzz target
 #                  run for FUZZ_SECONDS (default 60) on its seed corpus, all five at once
 #   build-release  GCC Release: the tests
-# --quick runs only the first, --sanitize only the second. JOBS sets the build and test
-# parallelism (default: every core). CTest fails when a build holds no tests.
+#   build-web      the web build (scripts/web.sh) played in a phone-sized headless Chromium
+#                  by tests/web/level1.mjs, against build-test's headless screenshot
+# --quick runs only the first, --sanitize only the second, --web only the last. JOBS sets
+# the build and test parallelism (default: every core). CTest fails when a build holds no
+# tests.
 set -euo pipefail
 case "${1:-}" in
-    "" | --quick | --sanitize) ;;
-    *) echo "usage: $0 [--quick | --sanitize]" >&2; exit 2 ;;
+    "" | --quick | --sanitize | --web) ;;
+    *) echo "usage: $0 [--quick | --sanitize | --web]" >&2; exit 2 ;;
 esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=builds.sh
@@ -31,6 +34,24 @@ run_suite() {
     fi
 }
 
+run_web() {
+    echo "== build-web"
+    "$root/scripts/web-deps.sh" --browser
+    "$root/scripts/web.sh" >/dev/null
+    (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
+    # The desktop's picture of the same moment, for the comparison.
+    cmake -S "$root" -B "$root/build-test" "${gcc_options[@]}" >/dev/null
+    cmake --build "$root/build-test" -j "${JOBS:-$(nproc)}" --target puzzlebox >/dev/null
+    local shot=$root/build-web/desktop-level1.png
+    "$root/build-test/src/puzzlebox" --headless --level Level_1 --seconds 2.5 \
+        --screenshot "$shot" >/dev/null 2>&1
+    node "$root/tests/web/level1.mjs" "$root/build-web/site" "$shot"
+}
+
+if [ "${1:-}" = "--web" ]; then
+    run_web
+    exit 0
+fi
 if [ "${1:-}" = "--sanitize" ]; then
     run_suite build-asan "${asan_options[@]}" "-DPUZZLEBOX_FUZZ_SECONDS=${FUZZ_SECONDS:-60}"
     exit 0
@@ -39,3 +60,4 @@ run_suite build-test "${gcc_options[@]}"
 [ "${1:-}" = "--quick" ] && exit 0
 run_suite build-asan "${asan_options[@]}" "-DPUZZLEBOX_FUZZ_SECONDS=${FUZZ_SECONDS:-60}"
 run_suite build-release "${release_options[@]}"
+run_web

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/content_sources.h"
+#include "app/frame_loop.h"
 #include "app/inspector_paint.h"
 #include "app/level_watch.h"
 #include "core/game.h"
@@ -179,17 +180,14 @@ int ReadReplay(const Frontend::Options& options, std::optional<Frontend::Replay>
 // The window or the offscreen surface, the sound, and the screen size of a headless run.
 int StartHost(Frontend::Host& host, Engine::World& world, const Frontend::Options& options,
               const char* argv0) {
-    std::error_code ec;
     Frontend::Host::Config config;
     config.headless = options.headless;
     config.width = options.width;
     config.height = options.height;
     config.restingAcceleration = RestingAcceleration(options);
-    config.pictureCache = Frontend::DefaultPictureCache();
+    config.pictureCache = App::PictureCacheDir();
     config.renderer = options.renderer;
-    // The game as it was started: under a tool such as valgrind /proc/self/exe is the tool.
-    config.glProbe = std::strchr(argv0, '/') ? fs::absolute(argv0, ec).string() : "";
-    if (config.glProbe.empty() || ec) config.glProbe = "/proc/self/exe";
+    config.glProbe = App::GlProbeProgram(argv0);
     std::string error;
     if (!host.Start(config, &error)) return Fail(ExitNoDevice, error);
     world.SetAudioOutput(&host.Audio());
@@ -283,6 +281,20 @@ private:
     Puzzle::UI::LogTail logTail;
     App::InspectorPaint inspectorPaint;
     bool inspecting = false, paused = false, stepOnce = false;
+    // A window's run, kept here rather than on Windowed's stack: in the browser the frames
+    // are called after Windowed has been unwound (see App::RunFrames).
+    Frontend::ReplayRecorder recorder;
+    // Once the first frame is up, an interactive window fills the sprite cache in the
+    // background for the levels the player may open next.
+    std::optional<Frontend::SpritePrefetch> prefetch;
+    bool open = true;
+    int status = 0;
+    Uint64 last = 0;
+    // A window whose picture has held still for a few frames, with nothing due, sleeps
+    // until its next event or the next thing due instead of waking every frame.
+    int stillFrames = 0;
+    bool prefetchListed = false;  // its templates are listed (one a frame, on this thread)
+    double slept = 0;             // the last wait: game time catches up by that much
 };
 
 void FrameLoop::AuthorKey(const std::string& key) {
@@ -353,21 +365,21 @@ void FrameLoop::SleepOut(Uint64 frameStart) {
 int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
     // A switch's log line waits for the level's first frame, so that its time counts it.
     if (Puzzle::UI::GameUI* shellUi = Puzzle::Game::UI()) shellUi->SetLoadedLogAfterDraw(true);
-    Frontend::ReplayRecorder recorder;
     if (!options.recordFile.empty() && !recorder.Open(options.recordFile, options.level)) {
         return Fail(ExitUsage, "cannot write the replay " + options.recordFile);
     }
     Frontend::ReplayRecorder* recording = recorder.IsOpen() ? &recorder : nullptr;
-    // Saves are written behind the frames, and all of them before the window goes.
+#ifndef __EMSCRIPTEN__
+    // Saves are written behind the frames, and all of them before the window goes. The
+    // browser has no threads here, and its storage writes are not on the frame's path.
     Puzzle::Player::SetWriteBehind(true);
     struct WriteBehindOff {
         ~WriteBehindOff() { Puzzle::Player::SetWriteBehind(false); }
     } writeBehindOff;
+#endif
     // A replay of the recording must start from the same tilt.
     if (recording && options.acceleration) recording->Accel(*options.acceleration, 0);
-    bool open = true;
-    int status = 0;
-    Uint64 last = SDL_GetPerformanceCounter();
+    last = SDL_GetPerformanceCounter();
     if (replay) {
         // A replay in a window plays at its fixed step, a frame for every step.
         Frontend::ReplayPlayer::Hooks hooks;
@@ -383,28 +395,22 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
         hooks.screenshot = [this](const std::string& file, std::string* why) {
             return Screenshot(file, why);
         };
-        hooks.back = [&open] { return open = open && !BackClosesApp(); };
+        hooks.back = [this] { return open = open && !BackClosesApp(); };
         hooks.key = [this](const std::string& key) { AuthorKey(key); };
         std::string error;
         Frontend::ReplayPlayer player(world, hooks, FixedStep);
         if (!player.Play(*replay, &error)) status = Fail(ExitUsage, error);
         last = SDL_GetPerformanceCounter();
     }
-    // Once the first frame is up, an interactive window fills the sprite cache in the
-    // background for the levels the player may open next.
-    std::optional<Frontend::SpritePrefetch> prefetch;
     // A replay without a time limit ends the run where it ends; with one, the player
     // takes over until the time is up.
     const bool play = !replay || options.seconds;
-    // A window whose picture has held still for a few frames, with nothing due, sleeps
-    // until its next event or the next thing due instead of waking every frame.
-    int stillFrames = 0;
-    bool prefetchListed = false;  // its templates are listed (one a frame, on this thread)
-    double slept = 0;             // the last wait: game time catches up by that much
-    while (play && status == 0 && open && !TimeUp()) {
+    const bool replayed = replay.has_value();
+    App::RunFrames([this, replayed, play, recording] {
+        if (!(play && status == 0 && open && !TimeUp())) return false;
         open = host.PumpEvents(world, recording);
         if (open && host.TakeBackKey() && BackClosesApp()) open = false;
-        if (!open) break;
+        if (!open) return false;
         const Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(Seconds(last, now));
         last = now;
@@ -420,7 +426,7 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
         if (prefetch) {
             prefetch->SetScale(host.Pictures().scale);
             prefetchListed = prefetch->Poll() || !prefetch->Listing();
-        } else if (!replay && !host.Pictures().cacheDir.empty()) {
+        } else if (!replayed && !host.Pictures().cacheDir.empty()) {
             // What is loaded already (the shell's panels, the level on screen) is
             // listed without loading its templates again.
             std::vector<fs::path> loaded;
@@ -430,6 +436,9 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
         } else {
             prefetchListed = true;
         }
+#ifndef __EMSCRIPTEN__
+        // The browser paces its animation frames itself, and none come while the tab is
+        // hidden.
         double wake = 0;
         if (stillFrames >= 3 && prefetchListed) {
             wake = paused ? Engine::Component::NeverWake : world.NextWake();
@@ -445,7 +454,9 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
         } else {
             SleepOut(now);
         }
-    }
+#endif
+        return true;
+    });
     if (prefetch) prefetch->Stop();
     if (status != 0) return status;
     return FinalScreenshot();

@@ -2,6 +2,7 @@
 // elements and puzzlers. One sits on the root object of every level template.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -80,10 +81,10 @@ private:
         using is_transparent = void;
         // FNV-1a: keys are short names, hashed for every command and placeholder.
         std::size_t operator()(std::string_view s) const {
-            std::size_t h = 14695981039346656037ull;
+            std::uint64_t h = 14695981039346656037ull;
             for (const char c : s)
                 h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-            return h;
+            return static_cast<std::size_t>(h);  // the low half where size_t is 32 bits
         }
     };
     template <class V>

@@ -267,9 +267,6 @@ bool Host::PumpEvents(Engine::World& world, ReplayRecorder* recorder) {
     Engine::EventSystem& events = world.Events();
     const float time = world.Time() + world.DeltaTime();
     const Letterbox box = WindowLetterbox();
-    // Without a window the canvas stands in for it.
-    int windowW = CanvasWidth, windowH = CanvasHeight;
-    if (window) SDL_GetWindowSize(window, &windowW, &windowH);
     bool running = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -335,9 +332,10 @@ bool Host::PumpEvents(Engine::World& world, ReplayRecorder* recorder) {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                const Engine::Vec2 p =
-                    box.WindowToScreen({e.tfinger.x * static_cast<float>(windowW),
-                                        e.tfinger.y * static_cast<float>(windowH)});
+                // SDL's renderer gives a finger's position as a fraction of its viewport: the
+                // letterboxed canvas in a window, the whole canvas headless.
+                const Engine::Vec2 p{e.tfinger.x * static_cast<float>(CanvasWidth),
+                                     (1 - e.tfinger.y) * static_cast<float>(CanvasHeight)};
                 if (e.type == SDL_FINGERDOWN) {
                     // Pointer 0 is the mouse; fingers take the next free numbers.
                     auto used = [this](int n) {

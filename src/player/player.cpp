@@ -350,6 +350,48 @@ void Player::DeliverWriteLog() {
     if (Slot()) Report(*Slot(), Writer().TakeOutcomes());
 }
 
+std::vector<std::uint8_t> Player::SaveBytes() {
+    return Serializer::SerializeBinary(S().playerData);
+}
+
+std::vector<std::uint8_t> Player::SettingBytes() {
+    return Serializer::SerializeBinary(S().settings);
+}
+
+namespace {
+template <class T>
+bool ReadsWhole(std::span<const std::uint8_t> bytes, T& record) {
+    if (bytes.size() > kMaxFileBytes) return false;
+    ByteReader reader(bytes);
+    reader.SetDropPartial(true);
+    return record.Unmarshal(reader) && reader.Remaining() == 0;
+}
+}  // namespace
+
+bool Player::Import(std::span<const std::uint8_t> save, std::span<const std::uint8_t> setting,
+                    std::string* error) {
+    Data::PlayerData playerData;
+    Data::Settings settings;
+    const bool saveWhole = ReadsWhole(save, playerData);
+    const bool settingWhole = ReadsWhole(setting, settings);
+    if (!saveWhole || !settingWhole) {
+        if (error) {
+            *error = std::string(!saveWhole ? "the progress" : "the settings") +
+                     " in it is cut short or damaged";
+        }
+        return false;
+    }
+    State& s = S();
+    s.playerData = std::move(playerData);
+    s.settings = std::move(settings);
+    s.global.clear();
+    s.currentItem.clear();
+    Write(s.save, s.playerData);
+    Write(s.setting, s.settings);
+    Engine::Log::Info(kChannel, "Imported progress and settings.");
+    return true;
+}
+
 void Player::Reset() {
     State& s = S();
     Job job;

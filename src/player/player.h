@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,17 @@ public:
     // that does not decode as a whole Pieces record gives none.
     static void SaveObject(std::string_view key, const Puzzles::Pieces& value);
     static std::optional<Puzzles::Pieces> LoadObject(std::string_view key);
+
+    // The progress and the settings as their files hold them (written from memory, so
+    // also when a file is missing): what "Export progress" takes along.
+    static std::vector<std::uint8_t> SaveBytes();
+    static std::vector<std::uint8_t> SettingBytes();
+    // Replaces progress and settings with another copy's files, each written whole as a
+    // save is; globals and the item in use are forgotten. Both are checked first as a
+    // damaged save is (read whole to the end marker, nothing after it): if either does not
+    // read, nothing changes and the result is false with the reason in error.
+    static bool Import(std::span<const std::uint8_t> save, std::span<const std::uint8_t> setting,
+                       std::string* error);
 
     // Forgets everything in memory; the next call reads the files again from the
     // persistent-data directory as it is then. A restart of the store, for tests and for

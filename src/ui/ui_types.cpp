@@ -16,6 +16,7 @@
 #include "ui/item_bar.h"
 #include "ui/keep_upright.h"
 #include "ui/level_item.h"
+#include "ui/progress_transfer.h"
 #include "ui/settings.h"
 #include "ui/toggle_button.h"
 #include "ui/ui_button.h"
@@ -122,6 +123,16 @@ void RegisterUiTypes() {
         .Field("buttonName", &LevelItem::buttonName)
         .Field("solvedName", &LevelItem::solvedName)
         .Field("nameName", &LevelItem::nameName);
+
+    registry.Register<ProgressTransfer>("Puzzle.UI.ProgressTransfer")
+        .Field("btnExport", &ProgressTransfer::btnExport)
+        .Field("btnImport", &ProgressTransfer::btnImport)
+        .Field("btnRate", &ProgressTransfer::btnRate)
+        .Field("btnMore", &ProgressTransfer::btnMore)
+        .Field("notice", &ProgressTransfer::notice)
+        .Field("noticeSeconds", &ProgressTransfer::noticeSeconds)
+        .Method("Export", &ProgressTransfer::Export)
+        .Method("Import", &ProgressTransfer::Import);
 
     registry.Register<Settings>("Puzzle.UI.Settings")
         .Field("btnContinue", &Settings::btnContinue)
