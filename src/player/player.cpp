@@ -386,8 +386,8 @@ bool Player::Import(std::span<const std::uint8_t> save, std::span<const std::uin
     s.settings = std::move(settings);
     s.global.clear();
     s.currentItem.clear();
-    Write(s.save, s.playerData);
-    Write(s.setting, s.settings);
+    Write(s, s.save, s.playerData);
+    Write(s, s.setting, s.settings);
     Engine::Log::Info(kChannel, "Imported progress and settings.");
     return true;
 }
