@@ -5,7 +5,9 @@
 #include "frontend/renderer.h"
 
 #include <SDL_image.h>
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -653,7 +655,12 @@ void Renderer::Gather(Engine::World& world) {
     // The pictures were made on the pool's threads, each with a malloc arena of its own, and
     // textures hold them now: the arenas give their free pages back instead of keeping them
     // for the rest of the game.
-    if (std::exchange(decodedNow, false)) malloc_trim(0);
+    const bool decoded = std::exchange(decodedNow, false);
+#ifdef __GLIBC__
+    if (decoded) malloc_trim(0);
+#else
+    (void)decoded;  // one arena, on the one thread
+#endif
 
     // Texts not drawn for a while give their textures back.
     for (auto it = texts.begin(); it != texts.end();) {
