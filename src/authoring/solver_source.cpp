@@ -44,17 +44,6 @@ std::optional<std::vector<std::uint8_t>> CompileScript(const std::string& file,
     return OrdTool::ToBytes(*document);
 }
 
-std::optional<std::vector<std::uint8_t>> CompileTable(const std::string& file,
-                                                      const std::vector<std::uint8_t>& bytes,
-                                                      std::vector<std::string>& out) {
-    std::vector<OrdTool::CsvError> errors;
-    const auto table = OrdTool::LocaFromCsv(bytes, {}, errors);
-    for (const OrdTool::CsvError& e : errors)
-        out.push_back(file + ": " + e.ToString());
-    if (!table) return std::nullopt;
-    return VantorLib::Order::Serializer::WriteFile(*table, "");
-}
-
 void TapMoves(Engine::Component& c, std::vector<Puzzle::Core::SolverMove>& out) {
     if (const auto* s = dynamic_cast<const Engine::Selectable*>(&c); s && !s->interactable) return;
     out.push_back(Puzzle::Core::SolverTap(c.Owner()));
@@ -77,7 +66,7 @@ void CompileSources(const fs::path& content, Engine::Resources& resources,
         decltype(&CompileScript) compile;
     };
     static const Kind kinds[] = {{"Scripts", ".script.json", &CompileScript},
-                                 {"Loca", ".csv", &CompileTable}};
+                                 {"Loca", ".csv", &OrdTool::CompileLocaCsv}};
     std::error_code ec;
     for (const Kind& kind : kinds) {
         for (auto it = fs::recursive_directory_iterator(content / kind.folder, ec);
