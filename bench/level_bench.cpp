@@ -134,6 +134,52 @@ void BM_SwitchToLevel(benchmark::State& state) {
     state.counters["draw_ms"] = draw / n;
     fs::remove_all(scratch);
 }
+// A frame of a level of 5,000 small sprites on a slightly turned panel (so that every one is
+// a turned copy), one of them moving: gathered, found changed and drawn whole, at the scale
+// of the window (arguments: sprites, scale in per cent).
+void BM_FrameOfTurnedSprites(benchmark::State& state) {
+    Engine::Log::SetStderr(false);
+    Puzzle::RegisterGameTypes();
+    const int count = static_cast<int>(state.range(0));
+    const float scale = static_cast<float>(state.range(1)) / 100;
+    Canvas canvas(scale);
+    std::string json = R"({"name": "Level", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]},
+      "children": [{"name": "Panel", "rect": {"rotation": 3}, "children": [)";
+    for (int i = 0; i < count; ++i) {
+        if (i) json += ",";
+        json += R"({"name": "S)" + std::to_string(i) + R"(", "rect": {"anchoredPosition": [)" +
+                std::to_string(i % 50 * 20 - 500) + ", " + std::to_string(i / 50 * 18 - 900) +
+                R"(], "size": [36, 36], "rotation": )" + std::to_string(i % 4 * 10) +
+                R"(}, "components": [{"type": "Engine.Image", "sprite": "Sprites/UI/back"}]})";
+    }
+    json += "]}]}";
+    Engine::World world(Content());
+    Engine::SceneObject* level = world.InstantiateJson(json, world.Root(), "bench");
+    if (!level) {
+        state.SkipWithError("the level does not load");
+        return;
+    }
+    Frontend::Renderer renderer(canvas.sdl, canvas.fonts);
+    Frontend::PictureOptions pictures;
+    pictures.scale = scale;
+    renderer.SetPictureOptions(pictures);
+    Engine::RectTransform& mover = level->Child(0).Child(0).Rect();
+    world.Step(1 / 60.0f);
+    renderer.DrawIfChanged(world);
+    float x = 0;
+    for (auto _ : state) {
+        x += 1;
+        mover.SetAnchoredPosition({x - 500, -900});
+        world.Step(1 / 60.0f);
+        if (!renderer.DrawIfChanged(world)) state.SkipWithError("nothing was drawn");
+    }
+    state.counters["quads"] = renderer.QuadsLastFrame();
+}
+BENCHMARK(BM_FrameOfTurnedSprites)
+    ->Args({5000, 50})
+    ->Args({5000, 100})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // Every level of the built content: level number, sprite scale (%), disk cache warm.

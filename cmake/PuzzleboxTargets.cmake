@@ -8,6 +8,12 @@ function(puzzlebox_library name)
             ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
         list(APPEND sources ${found})
     endforeach()
+    # Where the desktop and the web differ, each has a file of its own.
+    if(EMSCRIPTEN)
+        list(FILTER sources EXCLUDE REGEX "_desktop\\.cpp$")
+    else()
+        list(FILTER sources EXCLUDE REGEX "_web\\.cpp$")
+    endif()
     if(NOT sources)
         set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
         file(WRITE ${stub} "// ${name} has no sources yet.\n")
@@ -44,6 +50,10 @@ endfunction()
 # floor_includes checks the includes too, which catches what a header alone would use. The
 # test floor_check_upward builds a small file that reaches up and expects the link to fail.
 function(puzzlebox_floor_checks)
+    # The desktop builds check the floors; CMake knows no whole-archive link for Emscripten.
+    if(EMSCRIPTEN)
+        return()
+    endif()
     get_property(floors GLOBAL PROPERTY PUZZLEBOX_FLOORS)
     set(stub ${PROJECT_SOURCE_DIR}/cmake/floor_check_main.cpp)
     set(table ${PROJECT_BINARY_DIR}/floors.cmake)

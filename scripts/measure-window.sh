@@ -9,15 +9,16 @@
 #   EMPTY_CACHE=1 scripts/measure-window.sh   (every run starts with an empty sprite cache)
 #   SAVE=DIR scripts/measure-window.sh   (every run starts from a copy of the save in DIR)
 #
-# Each run starts the first level with a fresh save, waits IDLE_FROM seconds (the level's
-# opening moves are over by then), samples the process's CPU time for IDLE_FOR seconds
-# while nothing is touched, and reads VmHWM (peak resident memory) as it ends. The
+# Each run starts the main menu with a fresh save, waits IDLE_FROM seconds (default 12: the
+# opening moves are over, and the sound device has gone to rest after its 10 s of silence),
+# samples the process's CPU time and its threads' wake-ups (context switches) for IDLE_FOR
+# seconds while nothing is touched, and reads VmHWM (peak resident memory) as it ends. The
 # first-frame time is the game's own log line, measured from before main. Needs xvfb.
 set -euo pipefail
 
 build=${1:-build}
 runs=${2:-5}
-idle_from=${IDLE_FROM:-3}
+idle_from=${IDLE_FROM:-12}
 idle_for=${IDLE_FOR:-5}
 game=$build/src/puzzlebox
 [ -x "$game" ] || { echo "no game at $game (build it first)" >&2; exit 2; }
@@ -40,8 +41,10 @@ export DISPLAY=:$display SDL_AUDIODRIVER=dummy
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Every thread's voluntary and involuntary context switches: its wake-ups.
+wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { n += $2 } END { print n + 0 }'; }
 
-first=() idle=() peak=()
+first=() idle=() peak=() wake=()
 for run in $(seq "$runs"); do
     data=$work/data$run log=$work/log$run
     [ -n "${SAVE:-}" ] && cp -r "$SAVE" "$data"
@@ -51,10 +54,10 @@ for run in $(seq "$runs"); do
     "$game" --data-dir "$data" --log "$log" --seconds "$seconds" ${GAME_ARGS:-} >/dev/null 2>&1 &
     pid=$!
     sleep "$idle_from"
-    c0=$(cpu_ticks "$pid")
+    c0=$(cpu_ticks "$pid") w0=$(wakeups "$pid")
     t0=$(date +%s.%N)
     sleep "$idle_for"
-    c1=$(cpu_ticks "$pid")
+    c1=$(cpu_ticks "$pid") w1=$(wakeups "$pid")
     t1=$(date +%s.%N)
     hwm=0
     while kill -0 "$pid" 2>/dev/null; do
@@ -67,13 +70,15 @@ for run in $(seq "$runs"); do
     cpu=$(awk -v c="$((c1 - c0))" -v t="$ticks" -v a="$t0" -v b="$t1" \
         'BEGIN { printf "%.1f", 100 * c / t / (b - a) }')
     mb=$(awk -v k="$hwm" 'BEGIN { printf "%.0f", k / 1024 }')
+    wps=$(awk -v w="$((w1 - w0))" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", w / (b - a) }')
     prefetch=$(sed -n 's/.*Prefetched sprites in \([0-9]*\) ms.*/, prefetch \1 ms/p' "$log" | head -1)
-    echo "run $run: first frame ${ms:-?} ms, idle CPU ${cpu} % of a core, peak RSS ${mb} MB$prefetch"
-    first+=("${ms:-0}") idle+=("$cpu") peak+=("$mb")
+    echo "run $run: first frame ${ms:-?} ms, idle CPU ${cpu} % of a core, ${wps} wake-ups/s, peak RSS ${mb} MB$prefetch"
+    first+=("${ms:-0}") idle+=("$cpu") peak+=("$mb") wake+=("$wps")
 done
 
 stats() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "min %s, median %s, max %s", v[1], v[int((NR + 1) / 2)], v[NR] }'; }
 echo "first frame (ms):     $(stats "${first[@]}")"
 echo "idle CPU (% of core): $(stats "${idle[@]}")"
+echo "idle wake-ups (/s):   $(stats "${wake[@]}")"
 echo "peak RSS (MB):        $(stats "${peak[@]}")"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) CPUs"

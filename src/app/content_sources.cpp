@@ -59,17 +59,6 @@ std::optional<std::vector<std::uint8_t>> CompileScript(const std::string& file,
     return OrdTool::ToBytes(*document);
 }
 
-std::optional<std::vector<std::uint8_t>> CompileTable(const std::string& file,
-                                                      const std::vector<std::uint8_t>& bytes,
-                                                      std::vector<std::string>& out) {
-    std::vector<OrdTool::CsvError> errors;
-    const auto table = OrdTool::LocaFromCsv(bytes, {}, errors);
-    for (const OrdTool::CsvError& e : errors)
-        out.push_back(file + ": " + e.ToString());
-    if (!table) return std::nullopt;
-    return VantorLib::Order::Serializer::WriteFile(*table, "");
-}
-
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> CompileSource(const fs::path& contentRoot,
@@ -77,7 +66,7 @@ std::optional<std::vector<std::uint8_t>> CompileSource(const fs::path& contentRo
                                                        std::vector<std::string>& errors) {
     Compiler compile = nullptr;
     if (relative.ends_with(".script.json")) compile = &CompileScript;
-    if (relative.ends_with(".csv")) compile = &CompileTable;
+    if (relative.ends_with(".csv")) compile = &OrdTool::CompileLocaCsv;
     if (!compile) {
         errors.push_back(relative + ": not a script or text table source");
         return std::nullopt;

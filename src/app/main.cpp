@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "app/content_sources.h"
+#include "app/frame_loop.h"
 #include "app/inspector_paint.h"
 #include "app/level_watch.h"
 #include "app/stop_signal.h"
 #include "core/game.h"
+#include "engine/component.h"
 #include "engine/device.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -158,6 +160,11 @@ int SetUpDevice(const Frontend::Options& options, TemporaryDirectory& headlessDa
         return Fail(ExitUsage,
                     "cannot make the data directory " + data.string() + ": " + ec.message());
     }
+#ifdef __EMSCRIPTEN__
+    // A page has its own copy of the browser's storage and no other process to share the
+    // folder with: there is nothing to lock.
+    (void)dataLock;
+#else
     std::string lockError;
     bool busy = false;
     dataLock = Platform::File::LockDirectory(data.string(), &lockError, &busy);
@@ -173,6 +180,7 @@ int SetUpDevice(const Frontend::Options& options, TemporaryDirectory& headlessDa
         Engine::Log::Warning("app", "Cannot lock the data directory " + data.string() + " (" +
                                         lockError + "); playing on without the lock.");
     }
+#endif
     Engine::Device::SetPersistentDataPath(fs::absolute(data, ec).string());
     // A window takes the desktop's language as a phone takes its own; headless runs stay
     // in English unless told, so that CI and bug reports read the same everywhere.
@@ -199,17 +207,14 @@ int ReadReplay(const Frontend::Options& options, std::optional<Frontend::Replay>
 // The window or the offscreen surface, the sound, and the screen size of a headless run.
 int StartHost(Frontend::Host& host, Engine::World& world, const Frontend::Options& options,
               const char* argv0) {
-    std::error_code ec;
     Frontend::Host::Config config;
     config.headless = options.headless;
     config.width = options.width;
     config.height = options.height;
     config.restingAcceleration = RestingAcceleration(options);
-    config.pictureCache = Frontend::DefaultPictureCache();
+    config.pictureCache = App::PictureCacheDir();
     config.renderer = options.renderer;
-    // The game as it was started: under a tool such as valgrind /proc/self/exe is the tool.
-    config.glProbe = std::strchr(argv0, '/') ? fs::absolute(argv0, ec).string() : "";
-    if (config.glProbe.empty() || ec) config.glProbe = "/proc/self/exe";
+    config.glProbe = App::GlProbeProgram(argv0);
     std::string error;
     if (!host.Start(config, &error)) return Fail(ExitNoDevice, error);
     world.SetAudioOutput(&host.Audio());
@@ -287,7 +292,7 @@ private:
     // A window's frame: the watch, the author's keys, a step unless paused, and the canvas
     // drawn only when the picture changed, so a still scene costs a step and a walk of the
     // tree a frame.
-    void Present(float dt);
+    bool Present(float dt);  // true when it drew
     // Frames are paced to the display when presenting waits for it, else by sleeping out
     // the frame time.
     static void SleepOut(Uint64 frameStart);
@@ -303,6 +308,20 @@ private:
     Puzzle::UI::LogTail logTail;
     App::InspectorPaint inspectorPaint;
     bool inspecting = false, paused = false, stepOnce = false;
+    // A window's run, kept here rather than on Windowed's stack: in the browser the frames
+    // are called after Windowed has been unwound (see App::RunFrames).
+    Frontend::ReplayRecorder recorder;
+    // Once the first frame is up, an interactive window fills the sprite cache in the
+    // background for the levels the player may open next.
+    std::optional<Frontend::SpritePrefetch> prefetch;
+    bool open = true;
+    int status = 0;
+    Uint64 last = 0;
+    // A window whose picture has held still for a few frames, with nothing due, sleeps
+    // until its next event or the next thing due instead of waking every frame.
+    int stillFrames = 0;
+    bool prefetchListed = false;  // its templates are listed (one a frame, on this thread)
+    double slept = 0;             // the last wait: game time catches up by that much
 };
 
 void FrameLoop::AuthorKey(const std::string& key) {
@@ -350,7 +369,7 @@ int FrameLoop::Headless(const std::optional<Frontend::Replay>& replay) {
     return FinalScreenshot();
 }
 
-void FrameLoop::Present(float dt) {
+bool FrameLoop::Present(float dt) {
     if (watch) watch->Poll();
     for (const SDL_Keycode key : host.TakeAuthorKeys())
         AuthorKey(key == SDLK_F1 ? "F1" : key == SDLK_F2 ? "F2" : "F3");
@@ -359,7 +378,10 @@ void FrameLoop::Present(float dt) {
     } else if (std::exchange(stepOnce, false)) {
         world.Step(FixedStep);
     }
-    host.Refresh(world);
+    const bool drew = host.Refresh(world);
+    if (Puzzle::UI::GameUI* shellUi = Puzzle::Game::UI()) shellUi->LoadedShown();
+    Puzzle::Player::DeliverWriteLog();
+    return drew;
 }
 
 void FrameLoop::SleepOut(Uint64 frameStart) {
@@ -368,16 +390,25 @@ void FrameLoop::SleepOut(Uint64 frameStart) {
 }
 
 int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
-    Frontend::ReplayRecorder recorder;
+    // A switch's log line waits for the level's first frame, so that its time counts it.
+    if (Puzzle::UI::GameUI* shellUi = Puzzle::Game::UI()) shellUi->SetLoadedLogAfterDraw(true);
     if (!options.recordFile.empty() && !recorder.Open(options.recordFile, options.level)) {
         return Fail(ExitUsage, "cannot write the replay " + options.recordFile);
     }
     Frontend::ReplayRecorder* recording = recorder.IsOpen() ? &recorder : nullptr;
+#ifndef __EMSCRIPTEN__
+    // Saves are written behind the frames, and all of them before the window goes. The
+    // browser has no threads here, and its storage writes are not on the frame's path.
+    Puzzle::Player::SetWriteBehind(true);
+    struct WriteBehindOff {
+        ~WriteBehindOff() { Puzzle::Player::SetWriteBehind(false); }
+    } writeBehindOff;
+    // A signal ends the wait of a still window too.
+    App::WakeEventsOnStop();
+#endif
     // A replay of the recording must start from the same tilt.
     if (recording && options.acceleration) recording->Accel(*options.acceleration, 0);
-    bool open = true;
-    int status = 0;
-    Uint64 last = SDL_GetPerformanceCounter();
+    last = SDL_GetPerformanceCounter();
     if (replay) {
         // A replay in a window plays at its fixed step, a frame for every step.
         Frontend::ReplayPlayer::Hooks hooks;
@@ -393,43 +424,68 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
         hooks.screenshot = [this](const std::string& file, std::string* why) {
             return Screenshot(file, why);
         };
-        hooks.back = [&open] { return open = open && !BackClosesApp(); };
+        hooks.back = [this] { return open = open && !BackClosesApp(); };
         hooks.key = [this](const std::string& key) { AuthorKey(key); };
         std::string error;
         Frontend::ReplayPlayer player(world, hooks, FixedStep);
         if (!player.Play(*replay, &error)) status = Fail(ExitUsage, error);
         last = SDL_GetPerformanceCounter();
     }
-    // Once the first frame is up, an interactive window fills the sprite cache in the
-    // background for the levels the player may open next.
-    std::optional<Frontend::SpritePrefetch> prefetch;
     // A replay without a time limit ends the run where it ends; with one, the player
     // takes over until the time is up.
     const bool play = !replay || options.seconds;
-    while (play && status == 0 && open && !TimeUp()) {
+    const bool replayed = replay.has_value();
+    App::RunFrames([this, replayed, play, recording] {
+        if (!(play && status == 0 && open && !TimeUp())) return false;
         open = host.PumpEvents(world, recording) && !App::StopSignal();
         if (open && host.TakeBackKey() && BackClosesApp()) open = false;
-        if (!open) break;
+        if (!open) return false;
         const Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(Seconds(last, now));
         last = now;
         // A stall (a dragged window, a debugger) must not jump the game ahead.
-        if (dt > 0.1f) dt = 0.1f;
+        const double rested = std::exchange(slept, 0.0);
+        const float most = 0.1f + static_cast<float>(rested);
+        if (dt > most) dt = most;
         if (world.FrameCount() == 0) dt = FixedStep;
-        Present(dt);
+        // A window that slept up to the time limit ends on it.
+        if (options.seconds && rested > 0 && dt > *options.seconds - Elapsed())
+            dt = std::max(*options.seconds - Elapsed(), 0.0f);
+        stillFrames = Present(dt) ? 0 : stillFrames + 1;
         if (prefetch) {
             prefetch->SetScale(host.Pictures().scale);
-            prefetch->Poll();
-        } else if (!replay && !host.Pictures().cacheDir.empty()) {
+            prefetchListed = prefetch->Poll() || !prefetch->Listing();
+        } else if (!replayed && !host.Pictures().cacheDir.empty()) {
             // What is loaded already (the shell's panels, the level on screen) is
             // listed without loading its templates again.
             std::vector<fs::path> loaded;
             for (const Engine::Sprite* sprite : world.GetResources().LoadedSprites())
                 loaded.push_back(sprite->file);
             prefetch.emplace(content, PrefetchTemplates(), host.Pictures(), std::move(loaded));
+        } else {
+            prefetchListed = true;
         }
-        SleepOut(now);
-    }
+#ifndef __EMSCRIPTEN__
+        // The browser paces its animation frames itself, and none come while the tab is
+        // hidden.
+        double wake = 0;
+        if (stillFrames >= 3 && prefetchListed) {
+            wake = paused ? Engine::Component::NeverWake : world.NextWake();
+            if (options.seconds)
+                wake = std::min(wake, static_cast<double>(*options.seconds - Elapsed()));
+            if (watch) wake = std::min(wake, 0.25);  // the author's files are polled
+        }
+        if (wake > FixedStep) wake = std::min(wake, host.Rest());
+        if (wake > FixedStep) {
+            const Uint64 from = SDL_GetPerformanceCounter();
+            host.WaitForEvent(wake - Seconds(now, from));
+            slept = Seconds(from, SDL_GetPerformanceCounter());
+        } else {
+            SleepOut(now);
+        }
+#endif
+        return true;
+    });
     if (prefetch) prefetch->Stop();
     if (status != 0) return status;
     return FinalScreenshot();

@@ -11,6 +11,7 @@
 
 #include "core/placeholders.h"
 #include "engine/languages.h"
+#include "records/serializer.h"
 #include "records/utf8.h"
 
 namespace OrdTool {
@@ -349,6 +350,17 @@ std::optional<Loca::Loca> LocaFromCsv(std::span<const std::uint8_t> bytes,
     }
     if (errors.size() != before) return std::nullopt;
     return table;
+}
+
+std::optional<std::vector<std::uint8_t>> CompileLocaCsv(const std::string& file,
+                                                        const std::vector<std::uint8_t>& bytes,
+                                                        std::vector<std::string>& out) {
+    std::vector<CsvError> errors;
+    const auto table = LocaFromCsv(bytes, {}, errors);
+    for (const CsvError& e : errors)
+        out.push_back(file + ": " + e.ToString());
+    if (!table) return std::nullopt;
+    return VantorLib::Order::Serializer::WriteFile(*table, "");
 }
 
 }  // namespace OrdTool

@@ -38,4 +38,10 @@ struct LocaCsvOptions {
 std::optional<Loca::Loca> LocaFromCsv(std::span<const std::uint8_t> bytes,
                                       const LocaCsvOptions& options, std::vector<CsvError>& errors);
 
+// The table's ord file from its CSV, with every error as "FILE: error" in out; none when
+// the CSV does not read.
+std::optional<std::vector<std::uint8_t>> CompileLocaCsv(const std::string& file,
+                                                        const std::vector<std::uint8_t>& bytes,
+                                                        std::vector<std::string>& out);
+
 }  // namespace OrdTool

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -113,6 +114,43 @@ std::string Where(std::string_view kind, std::size_t index, std::string_view nam
 
 }  // namespace
 
+namespace {
+
+// Names that others are matched against (NamesCanMatch with any of them), some of them
+// patterns: a plain name is one hash probe and a glob against each pattern, so a script's
+// checks stay linear in its size.
+class NameSet {
+public:
+    void Add(std::string_view name) {
+        if (HasPlaceholder(name)) {
+            patterns.push_back(Split(name));
+        } else {
+            plain.insert(name);
+        }
+    }
+    bool CanMatch(std::string_view name) const {
+        if (!HasPlaceholder(name)) {
+            if (plain.count(name)) return true;
+            for (const Pattern& pattern : patterns) {
+                if (Glob(pattern, name)) return true;
+            }
+            return false;
+        }
+        if (!patterns.empty()) return true;  // both vary: assume they can meet
+        const Pattern pattern = Split(name);
+        for (std::string_view other : plain) {
+            if (Glob(pattern, other)) return true;
+        }
+        return false;
+    }
+
+private:
+    std::unordered_set<std::string_view> plain;
+    std::vector<Pattern> patterns;
+};
+
+}  // namespace
+
 bool NamesCanMatch(std::string_view a, std::string_view b) {
     const Pattern pa = Split(a);
     const Pattern pb = Split(b);
@@ -126,23 +164,38 @@ bool NamesCanMatch(std::string_view a, std::string_view b) {
 bool LintTemplate::HasNode(std::string_view node) const {
     if (node == "this" || node == "parent") return true;
     if (objects.empty()) return false;
-    // Every object below the scene's own (the scene's object included as a parent).
-    std::vector<int> subtree{sceneObject};
-    for (std::size_t i = 0; i < subtree.size(); ++i) {
-        for (int child : objects[static_cast<std::size_t>(subtree[i])].children)
-            subtree.push_back(child);
+    if (byName.empty()) {
+        // Every object below the scene's own, by name, found once for all the lookups.
+        // A lookup takes the first child of a name, so a later namesake is never a start.
+        // Siblings come one after another, so a namesake's entry would be the last one.
+        std::vector<int> subtree{sceneObject};
+        for (std::size_t i = 0; i < subtree.size(); ++i) {
+            for (int child : objects[static_cast<std::size_t>(subtree[i])].children) {
+                subtree.push_back(child);
+                std::vector<int>& named = byName[objects[static_cast<std::size_t>(child)].name];
+                if (named.empty() || objects[static_cast<std::size_t>(named.back())].parent !=
+                                         objects[static_cast<std::size_t>(child)].parent)
+                    named.push_back(child);
+            }
+        }
+        if (byName.empty()) byName[""];  // looked at: nothing below the scene
     }
     if (HasPlaceholder(node)) {
         if (node.find('/') != std::string_view::npos) return true;
         const Pattern pattern = Split(node);
-        for (std::size_t i = 1; i < subtree.size(); ++i) {
-            if (Glob(pattern, objects[static_cast<std::size_t>(subtree[i])].name)) return true;
+        for (const auto& [name, found] : byName) {
+            if (!found.empty() && Glob(pattern, name)) return true;
         }
         return false;
     }
-    for (int start : subtree) {
-        int at = start;
-        std::string_view rest = node;
+    // The path's first step is an object below the scene's (a child of some object of the
+    // subtree); the rest goes down from there, the first child of each name.
+    const std::size_t first = node.find('/');
+    const auto starts = byName.find(std::string(node.substr(0, first)));
+    if (starts == byName.end()) return false;
+    for (int at : starts->second) {
+        if (first == std::string_view::npos) return true;
+        std::string_view rest = node.substr(first + 1);
         while (at >= 0) {
             const std::size_t slash = rest.find('/');
             const std::string_view step = rest.substr(0, slash);
@@ -264,6 +317,7 @@ public:
                 }
                 const bool own = !c.jsonPath.empty();
                 if (IsKindOf(component, "Puzzle.Audio")) Sounds(c);
+                StartFacts(build, i, c);
                 NameFields(c, own ? c.jsonPath : o.jsonPath + "/template");
                 if (own) {
                     Orientation(component, *o.object, c.jsonPath);
@@ -330,6 +384,56 @@ private:
             if (name != clip.end() && name->is_string())
                 out.sounds.push_back(name->get<std::string>());
         }
+    }
+
+    // Elements and puzzlers authored disabled (they start only once something enables
+    // them), and each jigsaw's existingPieces against the pieces it will collect.
+    void StartFacts(const Engine::TemplateBuild& build, std::size_t object,
+                    const Engine::TemplateBuild::Component& c) {
+        const Engine::Component& component = *c.component;
+        const bool isPuzzler = IsKindOf(component, "Puzzle.Core.Puzzler");
+        const Json name = FieldValue(c, isPuzzler ? "puzzlerName" : "elementName");
+        const std::string named = name.is_string() ? name.get<std::string>() : std::string();
+        if (!component.IsEnabled() && !named.empty() &&
+            (isPuzzler || IsKindOf(component, "Puzzle.Core.Element")))
+            out.disabledNames.push_back(named);
+        if (!IsKindOf(component, "Puzzle.Puzzles.Jigsaw")) return;
+        const std::size_t pieces = CellsBelow(build, object);
+        if (!named.empty()) out.jigsaws.push_back({named, pieces});
+        const std::string path = AuthoredPath(c, "existingPieces");
+        const Json existing = FieldValue(c, "existingPieces");
+        if (path.empty() || !existing.is_array() || !out.complete) return;
+        std::vector<long long> seen;
+        for (std::size_t k = 0; k < existing.size(); ++k) {
+            if (!existing[k].is_number_integer()) continue;  // the template check reports it
+            const long long index = existing[k].get<long long>();
+            std::string why;
+            if (index < 0 || static_cast<std::size_t>(index) >= pieces) {
+                why = "is not a piece of the jigsaw (it has " + std::to_string(pieces) + ")";
+            } else if (std::find(seen.begin(), seen.end(), index) != seen.end()) {
+                why = "is listed again";
+            }
+            seen.push_back(index);
+            if (why.empty()) continue;
+            out.notes.push_back({path + "/" + std::to_string(k),
+                                 "existing piece " + std::to_string(index) + " " + why +
+                                     "; it is skipped at start and the picture can never be "
+                                     "finished",
+                                 false, true});
+        }
+    }
+
+    // The cells a puzzler on this object collects at start: on it and below it, through
+    // objects active as authored.
+    static std::size_t CellsBelow(const Engine::TemplateBuild& build, std::size_t object) {
+        const Engine::TemplateBuild::Object& o = build.objects[object];
+        if (!o.object->ActiveSelf()) return 0;
+        std::size_t count = 0;
+        for (const Engine::TemplateBuild::Component& c : o.components)
+            count += IsKindOf(*c.component, "Puzzle.Elements.Cell") ? 1 : 0;
+        for (const int child : o.children)
+            count += CellsBelow(build, static_cast<std::size_t>(child));
+        return count;
     }
 
     // What the readers of the kind and its bases find.
@@ -447,10 +551,18 @@ void SelfRuns(const Data::SceneData& script, std::vector<LintIssue>& issues) {
     }
     // From each group, the shortest ring back to it (breadth first); reported once per ring
     // at the group that comes first in the script.
+    // The marks are made once and only the ones a search set are cleared after it, so a
+    // script of many groups costs what its runs cost, not groups times groups.
+    std::vector<int> from(edges.size(), -1);
+    std::vector<const Edge*> via(edges.size(), nullptr);
+    std::vector<std::size_t> queue;
     for (std::size_t start = 0; start < edges.size(); ++start) {
-        std::vector<int> from(edges.size(), -1);
-        std::vector<const Edge*> via(edges.size(), nullptr);
-        std::vector<std::size_t> queue{start};
+        if (edges[start].empty()) continue;  // runs no group: no ring through it
+        for (const std::size_t q : queue) {
+            from[q] = -1;
+            via[q] = nullptr;
+        }
+        queue.assign(1, start);
         const Edge* closing = nullptr;
         std::size_t closingFrom = 0;
         for (std::size_t q = 0; q < queue.size() && !closing; ++q) {
@@ -524,17 +636,68 @@ void SelfMultiplying(const Data::SceneData& script, std::vector<LintIssue>& issu
 
 }  // namespace
 
+namespace {
+
+// "CallPuzzler NAME AddPiece INDEX": the index must be a number and, with the template, a
+// piece of the jigsaw of that name.
+template <class Report>
+void AddPiece(const Data::Arguments& args, const LintTemplate* level, Report report) {
+    if (args.size() < 3) {
+        report("CallPuzzler " + Quote(args[0]) + " AddPiece names no piece index");
+        return;
+    }
+    const std::string& index = args[2];
+    if (HasPlaceholder(index)) return;
+    const std::optional<int> piece = ParseInt(index);
+    if (!piece) {
+        report("CallPuzzler " + Quote(args[0]) + " AddPiece index " + Quote(index) +
+               " is not a whole number");
+        return;
+    }
+    if (!level || HasPlaceholder(args[0])) return;
+    for (const LintTemplate::Jigsaw& jigsaw : level->jigsaws) {
+        if (jigsaw.name != args[0]) continue;
+        if (*piece < 0 || static_cast<std::size_t>(*piece) >= jigsaw.pieces) {
+            report("CallPuzzler " + Quote(args[0]) + " AddPiece " + index +
+                   " is not a piece of the jigsaw (it has " + std::to_string(jigsaw.pieces) + ")");
+        }
+        return;
+    }
+}
+
+// An "init" call to an element or puzzler authored disabled reaches it before its start,
+// which comes only once something enables it and may then undo what the call did.
+template <class Report>
+void BeforeStart(const Data::Command& command, const std::vector<std::string>& disabled,
+                 std::vector<std::string>& enabled, Report report) {
+    const std::string& name = command.args[0];
+    const bool calls = command.name == "CallElement" || command.name == "CallPuzzler";
+    if (command.name == "SetEnable" && IsTrue(command.args[1])) {
+        enabled.push_back(name);
+        return;
+    }
+    if (!calls && command.name != "SetEnable") return;
+    if (std::find(disabled.begin(), disabled.end(), name) == disabled.end() ||
+        std::find(enabled.begin(), enabled.end(), name) != enabled.end())
+        return;
+    report(command.name + " " + Quote(name) +
+           " from init reaches a component authored disabled, which has not started; its start "
+           "comes when it is enabled and may undo the call (enable it first)");
+}
+
+}  // namespace
+
 std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTemplate* level) {
     std::vector<LintIssue> issues;
     auto add = [&](std::string where, std::string message) {
         issues.push_back({std::move(where), std::move(message), false});
     };
-    auto anyGroupMatches = [&](std::string_view name) {
-        for (const Data::ExecGroup& group : script.execs) {
-            if (NamesCanMatch(name, group.name)) return true;
-        }
-        return false;
-    };
+    NameSet groups, conditionGroups;
+    for (const Data::ExecGroup& group : script.execs)
+        groups.Add(group.name);
+    for (const Data::ConditionGroup& cg : script.conditions)
+        conditionGroups.Add(cg.name);
+    auto anyGroupMatches = [&](std::string_view name) { return groups.CanMatch(name); };
     // The names an author may have meant, for "did you mean".
     std::vector<std::string_view> groupNames, conditionNames, objectNames;
     for (const Data::ExecGroup& group : script.execs)
@@ -593,10 +756,11 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
             }
         }
     }
+    NameSet writtenSet;
+    for (std::string_view name : written)
+        writtenSet.Add(name);
     auto isWritten = [&](std::string_view key) {
-        for (std::string_view name : written) {
-            if (NamesCanMatch(key, name)) return true;
-        }
+        if (writtenSet.CanMatch(key)) return true;
         for (const LintTemplate::VariableField& field : level->variableFields) {
             if (field.prefix ? key.starts_with(field.name) || HasPlaceholder(field.name)
                              : NamesCanMatch(key, field.name))
@@ -660,6 +824,7 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
     }
 
     std::unordered_map<std::string, std::size_t> firstExec;
+    std::vector<std::string> enabledInInit;
     for (std::size_t gi = 0; gi < script.execs.size(); ++gi) {
         const Data::ExecGroup& group = script.execs[gi];
         const std::string where = Where("exec group", gi, group.name);
@@ -671,14 +836,7 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
             const Data::Executor& executor = group.execs[ei];
             const std::string atExecutor = where + ", executor " + std::to_string(ei);
             if (!executor.condition.empty()) {
-                bool defined = false;
-                for (const Data::ConditionGroup& cg : script.conditions) {
-                    if (NamesCanMatch(executor.condition, cg.name)) {
-                        defined = true;
-                        break;
-                    }
-                }
-                if (!defined) {
+                if (!conditionGroups.CanMatch(executor.condition)) {
                     add(atExecutor, "condition group " + Quote(executor.condition) +
                                         " is not defined; the executor never runs" +
                                         Suggest(executor.condition, conditionNames));
@@ -711,6 +869,28 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
                                           Suggest(command.args[0], sounds),
                                       true});
                 }
+                {
+                    // The scene skips every run whose wait is no number or longer than a day.
+                    const int runs = command.range >= 1 ? command.range : 1;
+                    const float last =
+                        command.delay + command.delayStep * static_cast<float>(runs - 1);
+                    const float bad = !SaneSeconds(command.delay) ? command.delay : last;
+                    if (!SaneSeconds(command.delay) || !SaneSeconds(last)) {
+                        std::ostringstream text;
+                        text << "a delay of " << bad
+                             << " s is not a wait a level can mean; the scene skips that run";
+                        add(at, text.str());
+                    }
+                }
+                if (command.name == "CallPuzzler" && command.args.size() > 1 &&
+                    command.args[1] == "AddPiece") {
+                    AddPiece(command.args, level, [&](std::string m) { add(at, std::move(m)); });
+                }
+                if (group.name == "init" && level && command.args.size() > 1) {
+                    BeforeStart(command, level->disabledNames, enabledInInit, [&](std::string m) {
+                        issues.push_back({at, std::move(m), true});
+                    });
+                }
                 readPlaceholders(command.args, at);
                 const std::size_t checked = std::min(command.args.size(), entry->args.count);
                 for (std::size_t p = 0; p < checked; ++p) {
@@ -733,11 +913,16 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
                             break;
                         case ArgType::Seconds:
                         case ArgType::Integer:
-                            if (!HasPlaceholder(arg) &&
-                                !(spec.type == ArgType::Seconds ? ParseFloat(arg).has_value()
+                            if (HasPlaceholder(arg)) break;
+                            if (!(spec.type == ArgType::Seconds ? ParseFloat(arg).has_value()
                                                                 : ParseInt(arg).has_value())) {
                                 add(at, std::string(entry->name) + " " + std::string(spec.name) +
                                             " " + Quote(arg) + " is not a number");
+                            } else if (spec.type == ArgType::Seconds &&
+                                       !SaneSeconds(*ParseFloat(arg))) {
+                                add(at, std::string(entry->name) + " " + std::string(spec.name) +
+                                            " " + Quote(arg) +
+                                            " is longer than a day; the command is skipped");
                             }
                             break;
                         default:
@@ -760,13 +945,14 @@ std::vector<LintIssue> LintScript(const Data::SceneData& script, const LintTempl
                                   false, true});
             }
         }
+        NameSet puzzlers;
+        for (const std::string& name : level->puzzlerNames)
+            puzzlers.Add(name);
         for (const LintTemplate::GroupField& field : level->puzzlerFields) {
-            bool found = false;
+            const bool found = puzzlers.CanMatch(field.group);
             std::vector<std::string_view> puzzlerNames;
-            for (const std::string& name : level->puzzlerNames) {
-                found = found || NamesCanMatch(field.group, name);
+            for (const std::string& name : level->puzzlerNames)
                 puzzlerNames.push_back(name);
-            }
             if (!found && level->complete) {
                 issues.push_back({field.jsonPath,
                                   "puzzler " + Quote(field.group) + " is not in the template" +

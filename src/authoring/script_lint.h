@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,12 +52,24 @@ struct LintTemplate {
     std::vector<std::string> puzzlerNames;  // every puzzler's puzzlerName
     std::vector<GroupField> puzzlerFields;  // fields naming a puzzler (group holds the name)
     std::vector<std::string> sounds;        // the clip names of a sound player in it (the shell's)
+    // Jigsaws by puzzlerName with the number of pieces (cells on active objects) they hold.
+    struct Jigsaw {
+        std::string name;
+        std::size_t pieces = 0;
+    };
+    std::vector<Jigsaw> jigsaws;
+    // Elements and puzzlers whose component is authored disabled: they have not started
+    // when "init" runs, and start only once something enables them.
+    std::vector<std::string> disabledNames;
     std::vector<LintIssue> notes;  // nested templates that could not be read, faulty fields
     bool complete = true;          // every nested template was read
 
     // The engine's deep lookup from the scene's object: a direct child or path, then the
     // same below each child. "this" and "parent" always resolve.
     bool HasNode(std::string_view node) const;
+    // HasNode's index: the objects below the scene's, each the first of its name among its
+    // siblings, by name; made by the first lookup.
+    mutable std::unordered_map<std::string, std::vector<int>> byName = {};
 };
 
 // Reads a template the way the game builds it: the engine's own loader parses and checks

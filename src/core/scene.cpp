@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <sstream>
 #include <utility>
 
 #include "core/delay.h"
 #include "core/element.h"
 #include "core/game.h"
 #include "core/placeholders.h"
+#include "core/script_args.h"
 #include "core/script_place.h"
 #include "core/vocabulary.h"
 #include "engine/echo.h"
@@ -142,6 +144,7 @@ void Scene::Run(const std::string& name) {
         LogNamed("Action [", name, "] not found.");
         return;
     }
+    if (runObserver) runObserver(group->name);
     ++runDepth;
     const std::string_view outerGroup = runningGroup;
     runningGroup = group->name;
@@ -149,7 +152,7 @@ void Scene::Run(const std::string& name) {
     runningGroup = outerGroup;
     --runDepth;
     if (runAborted) {
-        if (runDepth == 0) runAborted = false;
+        if (runDepth == 0) EndRun();
         return;
     }
     // Filled again: the group's commands may have changed the variables.
@@ -174,16 +177,23 @@ void Scene::Defer(const std::vector<Data::Executor>& actions, Resume from) {
                                     "one is dropped.");
         return;
     }
-    later.push_back({actions, from, std::string(runningGroup)});
+    later.push_back({actions, from, std::string(runningGroup), currentRun, commandRuns});
 }
 
 void Scene::RunDeferred() {
     if (later.empty()) return;
     std::vector<Deferred> work = std::exchange(later, {});
     for (std::size_t k = 0; k < work.size(); ++k) {
+        Deferred& item = work[k];
+        // The rest of a run a limit stopped is dropped with it.
+        if (item.run == stoppedRun) continue;
+        // A run goes on counting where it left off; the parts of one run come one after
+        // another, so the next part takes the count the part before it left.
+        if (k == 0 || work[k - 1].run != item.run) commandRuns = item.commandRuns;
+        resumedRun = item.run;
         const std::string_view outerGroup = runningGroup;
-        runningGroup = work[k].group;
-        ExecuteFrom(work[k].actions, work[k].from);
+        runningGroup = item.group;
+        ExecuteFrom(item.actions, item.from);
         runningGroup = outerGroup;
         if (deferring) {
             // What this one left comes first, then the lists after it.
@@ -195,14 +205,33 @@ void Scene::RunDeferred() {
     }
 }
 
+void Scene::EndRun() {
+    // Stopped whole only when no list outside it goes on.
+    if (runAborted && execDepth == 0) stoppedRun = currentRun;
+    runAborted = false;
+}
+
 void Scene::ExecuteFrom(const std::vector<Data::Executor>& actions, Resume from) {
     // Immediate commands get their filled arguments in a buffer of this nesting level,
     // reused from command to command; nested runs take the next level's.
+    // The outermost list starts a fresh count of commands run (the rest of a run put off to
+    // a later frame goes on with its own); a run it stopped is over once it returns (a run
+    // from Run is ended there).
     struct Level {
-        explicit Level(int& depth) : depth(depth) { ++depth; }
-        ~Level() { --depth; }
-        int& depth;
-    } level(execDepth);
+        explicit Level(Scene& scene) : scene(scene) {
+            if (scene.execDepth++ != 0) return;
+            if (scene.resumedRun != 0) {
+                scene.currentRun = std::exchange(scene.resumedRun, 0);
+            } else {
+                scene.currentRun = ++scene.runSerial;
+                scene.commandRuns = 0;
+            }
+        }
+        ~Level() {
+            if (--scene.execDepth == 0 && scene.runDepth == 0) scene.EndRun();
+        }
+        Scene& scene;
+    } level(*this);
     if (argBuffers.size() < static_cast<std::size_t>(execDepth)) {
         argBuffers.push_back(std::make_unique<std::vector<std::string>>());
     }
@@ -240,8 +269,24 @@ void Scene::ExecuteFrom(const std::vector<Data::Executor>& actions, Resume from)
                     deferring = true;
                     return Defer(actions, {e, c, i, true});
                 }
+                if (++commandRuns > kMaxCommandRuns) {
+                    Engine::Log::Warning(kChannel,
+                                         ScriptPlacePrefix() + "more than " +
+                                             std::to_string(kMaxCommandRuns) +
+                                             " commands run at once (a range too large, or "
+                                             "groups running each other); the run stops here.");
+                    runAborted = true;
+                    return;
+                }
                 SetIndex(i);
                 const float delay = command.delay + command.delayStep * static_cast<float>(i);
+                if (!SaneSeconds(delay)) {
+                    std::ostringstream text;
+                    text << ScriptPlacePrefix() << command.name << ": a delay of " << delay
+                         << " s is not a wait a level can mean; the command is skipped.";
+                    Engine::Log::Warning(kChannel, text.str());
+                    continue;
+                }
                 if (delay > 0) {
                     std::vector<std::string> filled = FilterArgs(command.args);
                     commandsThisFrame += ArgumentCost(filled);
@@ -535,33 +580,44 @@ void Scene::SetData(const std::string& key, const std::string& value) {
     env[key] = value;
 }
 
+// A level's elements and puzzlers may not have started when a script first reaches them
+// ("init" runs as the scene starts): the call starts them first, so it finds them set up.
+// One that cannot start yet (disabled, or on an inactive object) takes the call as it is.
 void Scene::CallPuzzler(const std::string& name, const std::vector<std::string>& args) {
-    const auto it = puzzlers.find(name);
-    if (it == puzzlers.end()) return;
-    if (Puzzler* puzzler = it->second.Get()) puzzler->CallPuzzler(args);
+    if (Puzzler* puzzler = GetPuzzle(name)) puzzler->CallPuzzler(args);
 }
 
 void Scene::CallElement(const std::string& name, const std::vector<std::string>& args) {
     const auto it = elements.find(name);
     if (it == elements.end()) return;
-    if (Element* element = it->second.Get()) element->CallElement(args);
+    if (Element* element = it->second.Get()) {
+        element->StartNow();
+        element->CallElement(args);
+    }
 }
 
 void Scene::SetElementEnable(const std::string& name, bool enable) {
     const auto it = elements.find(name);
     if (it == elements.end()) return;
-    if (Element* element = it->second.Get()) element->SetEnable(enable);
+    if (Element* element = it->second.Get()) {
+        element->StartNow();
+        element->SetEnable(enable);
+        if (enable) element->StartNow();  // one that was off starts as it is switched on
+    }
 }
 
 void Scene::SetPuzzlerEnable(const std::string& name, bool enable) {
-    const auto it = puzzlers.find(name);
-    if (it == puzzlers.end()) return;
-    if (Puzzler* puzzler = it->second.Get()) puzzler->SetEnable(enable);
+    if (Puzzler* puzzler = GetPuzzle(name)) {
+        puzzler->SetEnable(enable);
+        if (enable) puzzler->StartNow();
+    }
 }
 
 Puzzler* Scene::GetPuzzle(const std::string& name) {
     const auto it = puzzlers.find(name);
-    return it == puzzlers.end() ? nullptr : it->second.Get();
+    Puzzler* puzzler = it == puzzlers.end() ? nullptr : it->second.Get();
+    if (puzzler) puzzler->StartNow();
+    return puzzler;
 }
 
 }  // namespace Core

@@ -2,6 +2,7 @@
 // elements and puzzlers. One sits on the root object of every level template.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@ public:
     void Awake() override;                  // reads the script
     void Start() override;                  // becomes the active scene, registers, runs "init"
     void Update(float deltaTime) override;  // runs what earlier frames had no room for
+    float NextWake() const override { return later.empty() ? NeverWake : 0; }
 
     void Run(const std::string& name);
     void Execute(const std::vector<Data::Executor>& actions);
@@ -43,6 +45,8 @@ public:
     std::string GetData(const std::string& key);
     void SetData(const std::string& key, const std::string& value);
 
+    // These start an element or puzzler still waiting for its start ("init" runs before the
+    // level's components start) before they reach it, so that its start undoes nothing.
     void CallPuzzler(const std::string& name, const std::vector<std::string>& args);
     void CallElement(const std::string& name, const std::vector<std::string>& args);
     void SetElementEnable(const std::string& name, bool enable);
@@ -66,24 +70,33 @@ public:
 
     // Runs nested deeper than this stop the whole outer run (a group that runs itself).
     static constexpr int kMaxRunDepth = 64;
+    // So do more command runs than this from one outer run, ranges and nested runs counted
+    // together, in one frame or over several: a run's work stays bounded whatever a
+    // script's ranges say.
+    static constexpr int kMaxCommandRuns = 1 << 16;
     // What a script may ask of one scene (stated in docs/templates.md); each bound hit is
     // logged once a level, with the group and command. Delayed commands waiting past the
     // first bound are dropped; a variable set longer than the second keeps its old value (a
     // filled argument is cut there); commands past the third in one frame (a command with
     // long arguments counts one more for each KiB of them) run in the next frames, in order.
+    // The frame's bound is twice a run's: one run never waits for a later frame on its own.
     static constexpr int kMaxPendingCommands = 10000;
     static constexpr std::size_t kMaxVariableBytes = 65535;
-    static constexpr long kMaxCommandsPerFrame = 50000;
+    static constexpr long kMaxCommandsPerFrame = 2L * kMaxCommandRuns;
+
+    // Told the name of every group run, for tools that follow which groups ever run.
+    using RunObserver = void (*)(const std::string& group);
+    static void SetRunObserver(RunObserver observer) { runObserver = observer; }
 
 private:
     struct StringHash {
         using is_transparent = void;
         // FNV-1a: keys are short names, hashed for every command and placeholder.
         std::size_t operator()(std::string_view s) const {
-            std::size_t h = 14695981039346656037ull;
+            std::uint64_t h = 14695981039346656037ull;
             for (const char c : s)
                 h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-            return h;
+            return static_cast<std::size_t>(h);  // the low half where size_t is 32 bits
         }
     };
     template <class V>
@@ -145,10 +158,14 @@ private:
         std::vector<Data::Executor> actions;
         Resume from;
         std::string group;
+        std::uint64_t run;  // the outer run it is part of
+        int commandRuns;    // that run's count of commands when it was put off
     };
     void ExecuteFrom(const std::vector<Data::Executor>& actions, Resume from);
     void Defer(const std::vector<Data::Executor>& actions, Resume from);
     void RunDeferred();
+    // The outer run is over: a limit that stopped it stops its parts still waiting too.
+    void EndRun();
     // Logs a bound hit, once a level for each bound (flag), with the current place.
     void LogBound(bool& flag, const std::string& what) const;
     const std::string* Lookup(std::string_view key) const;  // a variable, or null
@@ -167,16 +184,21 @@ private:
     std::string* indexSlot = nullptr;  // env["i"], written for every command
     int runDepth = 0;
     int execDepth = 0;
+    int commandRuns = 0;            // command runs since the outermost Execute began
     std::string_view runningGroup;  // the name of the group being run, for messages
     std::string_view LevelName() const;
     // One per Execute nesting level; boxed so that growing never moves a buffer in use.
     std::vector<std::unique_ptr<std::vector<std::string>>> argBuffers;
-    bool runAborted = false;  // set when the depth limit was hit, until the outer run ends
+    bool runAborted = false;  // set when a limit was hit, until the outer run ends
+    static inline RunObserver runObserver = nullptr;
     int pendingCommands = 0;  // delayed commands waiting
     long commandsThisFrame = 0;
     long long budgetFrame = -1;  // the frame commandsThisFrame counts
     bool deferring = false;      // the frame's commands ran out: lists on the stack defer the rest
     std::vector<Deferred> later;
+    // Outer runs are numbered, so that the parts of one put off to later frames count
+    // together and are dropped together when a limit stops it.
+    std::uint64_t runSerial = 0, currentRun = 0, resumedRun = 0, stoppedRun = 0;
     mutable bool loggedPending = false, loggedLength = false, loggedFrame = false;
     mutable bool filledTooLong = false;  // a filled argument was cut
 };

@@ -57,6 +57,19 @@ inline bool IsTrue(std::string_view text) {
 std::optional<float> ParseFloat(std::string_view text);
 std::optional<int> ParseInt(std::string_view text);
 
+// What a save, a setting or a script may give as a place or a time. Beyond these bounds a
+// number is damage, not intent: world coordinates are canvas pixels (the canvas is 1080 x
+// 1920), and a day is longer than any glide or wait a level means.
+constexpr float kMaxCoordinate = 1e6f;
+constexpr float kMaxSeconds = 86400.0f;
+inline bool SaneCoordinate(float v) {
+    return v >= -kMaxCoordinate && v <= kMaxCoordinate;  // false for NaN too
+}
+// Zero and below are fine: they mean at once.
+inline bool SaneSeconds(float v) {
+    return v == v && v <= kMaxSeconds && v >= -kMaxSeconds;
+}
+
 // True when args holds every argument list requires; otherwise logs one line naming the
 // entry and the first missing argument, ending in what happens instead ("the command is
 // skipped").

@@ -1,6 +1,7 @@
 #include "core/vocabulary.h"
 
 #include <array>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -27,10 +28,10 @@ ActionTable& Actions() {
 struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const {
-        std::size_t h = 14695981039346656037ull;  // FNV-1a: short names, looked up per command
+        std::uint64_t h = 14695981039346656037ull;  // FNV-1a: short names, looked up per command
         for (const char c : s)
             h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        return h;
+        return static_cast<std::size_t>(h);
     }
 };
 

@@ -1,11 +1,14 @@
 #include "elements/element_types.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/element.h"
 #include "core/lint_facts.h"
+#include "core/solver_moves.h"
 #include "elements/clicker.h"
 #include "elements/dragable.h"
 #include "elements/dropper.h"
@@ -50,6 +53,121 @@ void LintToken(const Core::LintComponent& c, Core::LintFacts& out) {
     if (c.Number("position").value_or(0) < 0)
         out.faults.emplace_back(c.Path("position"),
                                 "position is below 0; the token stands on no cell");
+}
+
+// --- What the solver may do (core/solver_moves.h) -------------------------------------------
+
+using Core::SolverMove;
+using Moves = std::vector<SolverMove>;
+
+void Tap(Engine::Component& c, Moves& out) {
+    out.push_back(Core::SolverTap(c.Owner()));
+}
+void ClickerMoves(Engine::Component& c, Moves& out) {
+    const auto& k = static_cast<const Clicker&>(c);
+    if (!k.clickAction.empty() || !k.downAction.empty() || !k.upAction.empty()) Tap(c, out);
+}
+void CellState(const Engine::Component& c, std::string& out) {
+    Core::AppendNumber(out, static_cast<const Cell&>(c).Value());
+}
+bool MoverBusy(const Engine::Component& c) {
+    return static_cast<const Mover&>(c).IsMoving();
+}
+// Where a moving piece rests, to the nearest few pixels.
+void PositionState(const Engine::Component& c, std::string& out) {
+    const Engine::Vec3 p = c.Rect().WorldPosition();
+    Core::AppendNumber(out, std::lround(p.x / 8));
+    Core::AppendNumber(out, std::lround(p.y / 8));
+}
+bool StepperBusy(const Engine::Component& c) {
+    return static_cast<const Stepper&>(c).IsMoving();
+}
+void StepperState(const Engine::Component& c, std::string& out) {
+    Core::AppendNumber(out, static_cast<const Stepper&>(c).Step());
+}
+// A vertical reel: dragged one mark up or down.
+void LineStepperMoves(Engine::Component& c, Moves& out) {
+    const auto& k = static_cast<const LineStepper&>(c);
+    const float mark = c.Rect().Size().y * c.Rect().WorldScale().y / static_cast<float>(k.step + 1);
+    const Engine::Vec2 at = Core::SolverCenter(c.Owner());
+    out.push_back(Core::SolverDrag(c.Owner(), {at.x, at.y + mark}, nullptr,
+                                   "drag " + c.Owner().Name() + " up a mark"));
+    out.push_back(Core::SolverDrag(c.Owner(), {at.x, at.y - mark}, nullptr,
+                                   "drag " + c.Owner().Name() + " down a mark"));
+}
+// A slider: its handle dragged one notch either way.
+void SliderStepperMoves(Engine::Component& c, Moves& out) {
+    const auto& k = static_cast<const SliderStepper&>(c);
+    const auto* slider = c.Owner().GetComponent<Engine::Slider>();
+    if (!slider || k.step < 1) return;
+    const Engine::SceneObject* handle = slider->handleRect.Get();
+    const Engine::SceneObject& area = handle && handle->Parent() ? *handle->Parent() : c.Owner();
+    const auto corners = area.Rect().WorldCorners();
+    const float notch = (corners[2].x - corners[0].x) / static_cast<float>(k.step);
+    const Engine::Vec2 at = Core::SolverCenter(handle ? *handle : c.Owner());
+    for (const float way : {1.0f, -1.0f}) {
+        SolverMove m = Core::SolverDrag(
+            c.Owner(), {at.x + way * notch, at.y}, nullptr,
+            "slide " + c.Owner().Name() + (way > 0 ? " right" : " left") + " a notch");
+        m.from = at;
+        out.push_back(m);
+    }
+}
+}  // namespace
+
+// A knob turned by the finger: it takes hold off the centre, moves out past the dead zone and
+// goes round the centre by `degrees` (clockwise when positive), a few degrees a frame.
+SolverMove KnobTurn(const Knob& k, float degrees, std::string label) {
+    const Engine::Vec3 centre = k.Rect().WorldPosition();
+    const Engine::Vec2 size = k.Rect().Size() * k.Rect().WorldScale().XY();
+    const float threshold = (size.x + size.y) * 0.125f;
+    const float inner = threshold + 12,
+                outer = std::min(threshold + 32, std::min(size.x, size.y) / 2);
+    auto at = [&centre](float a, float radius) {
+        const float r = a * 3.14159265f / 180.0f;
+        return Engine::Vec2{centre.x + radius * std::sin(r), centre.y + radius * std::cos(r)};
+    };
+    SolverMove m;
+    m.kind = SolverMove::Kind::Path;
+    m.object = &k.Owner();
+    const float from = 0;
+    m.points.push_back(at(from, inner));
+    const int parts = std::max(2, static_cast<int>(std::ceil(std::fabs(degrees) / 5)));
+    for (int i = 0; i <= parts; ++i)
+        m.points.push_back(
+            at(from + degrees * static_cast<float>(i) / static_cast<float>(parts), outer));
+    m.label = std::move(label);
+    return m;
+}
+
+namespace {
+
+// A knob: turned by one step of the dial it drives (five minutes of a clock) and by twelve,
+// either way.
+void KnobMoves(Engine::Component& c, Moves& out) {
+    const auto& k = static_cast<const Knob&>(c);
+    if (k.rotateFactor == 0) return;
+    const float step = 30.0f / k.rotateFactor;
+    for (const int steps : {1, -1, 12, -12}) {
+        out.push_back(KnobTurn(
+            k, step * static_cast<float>(steps),
+            "turn " + c.Owner().Name() + " " + (steps > 0 ? "+" : "") + std::to_string(steps)));
+    }
+}
+
+void DeclareSolverKinds() {
+    using Core::DeclareSolverKind;
+    DeclareSolverKind("Puzzle.Core.Element", {});  // its switch counts
+    DeclareSolverKind("Puzzle.Core.Puzzler", {});
+    DeclareSolverKind("Puzzle.Elements.Clicker", {ClickerMoves, nullptr, nullptr});
+    DeclareSolverKind("Puzzle.Elements.Cell", {Tap, nullptr, CellState});
+    DeclareSolverKind("Puzzle.Elements.Mover", {nullptr, MoverBusy, PositionState});
+    DeclareSolverKind("Puzzle.Elements.Stepper", {nullptr, StepperBusy, StepperState});
+    DeclareSolverKind("Puzzle.Elements.CircleStepper", {Tap, StepperBusy, StepperState});
+    DeclareSolverKind("Puzzle.Elements.LineStepper", {LineStepperMoves, StepperBusy, StepperState});
+    DeclareSolverKind("Puzzle.Elements.SliderStepper",
+                      {SliderStepperMoves, StepperBusy, StepperState});
+    DeclareSolverKind("Puzzle.Elements.Knob", {KnobMoves, nullptr, nullptr});
 }
 
 }  // namespace
@@ -133,6 +251,7 @@ void RegisterElementTypes() {
         .Base<Core::Element>()
         .Field("puzzleName", &Knob::puzzleName)
         .Field("rotateFactor", &Knob::rotateFactor);
+    DeclareSolverKinds();
 }
 
 }  // namespace Elements

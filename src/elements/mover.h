@@ -37,6 +37,7 @@ public:
 
     void Start() override;                  // takes uiRect and startPosition
     void Update(float deltaTime) override;  // the move step
+    float NextWake() const override { return moving ? 0 : NeverWake; }
 
 protected:
     // Places the element's pivot at a world position.

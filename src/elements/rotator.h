@@ -19,6 +19,7 @@ public:
     void CallElement(const std::vector<std::string>& args) override;
     void Start() override;
     void Update(float deltaTime) override;
+    float NextWake() const override { return rotating ? 0 : NeverWake; }
 
 private:
     bool rotating = false;

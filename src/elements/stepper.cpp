@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -22,8 +23,24 @@ namespace {
 // was set to; without this slack a Forward tap there would pick that same step again.
 constexpr float kStepSlack = 1e-4f;
 
-int Floor(float x) {
-    return static_cast<int>(std::floor(x));
+// A cycle of more steps than this could not be told apart in a float fraction; authored
+// counts above it are taken as this many.
+constexpr int kMaxSteps = 1 << 16;
+
+// The largest integer not above x, held within the int range (NaN reads as 0), so that a
+// position far off its cycle cannot overflow the cast.
+long long Floor(float x) {
+    if (std::isnan(x)) return 0;
+    const double floored = std::floor(static_cast<double>(x));
+    constexpr double kLimit = 2147483647.0;
+    return static_cast<long long>(std::clamp(floored, -kLimit, kLimit));
+}
+
+// v brought into [0, 1], 1 itself kept (a full cycle); a non-finite v reads as 0.
+float WrapFraction(float v) {
+    if (!std::isfinite(v)) return 0;
+    if (v < 0 || v > 1) v -= std::floor(v);
+    return v;
 }
 
 }  // namespace
@@ -43,6 +60,13 @@ void Stepper::StartStepper() {
         MakeInert("step " + std::to_string(step) + " is below 1");
         interval = 0;
         return;
+    }
+    if (step > kMaxSteps) {
+        Engine::Log::Warning("elements", "Stepper [" + elementName + "]: step " +
+                                             std::to_string(step) + " is more than " +
+                                             std::to_string(kMaxSteps) + "; it counts " +
+                                             std::to_string(kMaxSteps) + " steps.");
+        step = kMaxSteps;
     }
     interval = 1.0f / static_cast<float>(step);
 }
@@ -78,8 +102,18 @@ void Stepper::CallElement(const std::vector<std::string>& args) {
                                                  "\"; nothing changes.");
             return;
         }
-        // Shows the position at once; target and value stay, the next input starts here.
-        SetValue(static_cast<float>(*n) * interval);
+        // Shows the position at once; target and value stay, the next input starts here. A
+        // number past the cycle goes round it (or stops at its end on a form that clamps).
+        long long shown = *n;
+        if (shown < 0 || shown > step) {
+            if (Wraps()) {
+                shown %= step;
+                if (shown < 0) shown += step;
+            } else {
+                shown = std::clamp<long long>(shown, 0, step);
+            }
+        }
+        SetValue(static_cast<float>(shown) * interval);
     }
 }
 
@@ -87,19 +121,23 @@ void Stepper::StartMove() {
     if (!Usable()) return;
     const float v = GetValue();
     moving = true;
+    glideFrames = 0;
+    // Wide, so that a reading off the cycle cannot overflow; what it picks stays in [0, step].
+    long long next = target;
     switch (direction) {
         case Direction::Forward:
-            target = Floor(v * static_cast<float>(step) + kStepSlack) + 1;
-            if (target > step) target = loop ? target - step : step;
+            next = Floor(v * static_cast<float>(step) + kStepSlack) + 1;
+            if (next > step) next = loop ? next - step : step;
             break;
         case Direction::Backward:
-            target = Floor(v * static_cast<float>(step) + kStepSlack) - 1;
-            if (target < 0) target = loop ? target + step : 0;
+            next = Floor(v * static_cast<float>(step) + kStepSlack) - 1;
+            if (next < 0) next = loop ? next + step : 0;
             break;
         case Direction::Nearby:
-            target = Floor((v + interval * 0.5f) * static_cast<float>(step));
+            next = Floor((v + interval * 0.5f) * static_cast<float>(step));
             break;
     }
+    target = static_cast<int>(std::clamp<long long>(next, 0, step));
     value = interval * static_cast<float>(target);
 }
 
@@ -110,17 +148,11 @@ void Stepper::Update(float /*deltaTime*/) {
     // On a form that wraps, 0 and a full cycle are one place: a glide that ends on one of
     // them must not read the other as a whole cycle away and go round again.
     if (Wraps()) distance = std::min(distance, std::fabs(1.0f - distance));
-    // A speed of 0 or less would never get there: it arrives at once instead.
-    if (speed <= 0 || distance <= speed) {
-        moving = false;
-        SetValue(value);
-        if (elementName.empty()) return;
-        Core::Scene* scene = Game::ActiveScene();
-        if (!scene) return;
-        // The raw target: a full cycle reports step, not 0.
-        const std::string reached = std::to_string(target);
-        scene->SetData(elementName, reached);
-        scene->Run(elementName + reached);
+    // A speed of 0 or less would never get there: it arrives at once instead. So does a
+    // glide that has taken longer than going twice round the cycle would.
+    if (glideFrames < std::numeric_limits<int>::max()) ++glideFrames;
+    if (speed <= 0 || !(distance > speed) || static_cast<float>(glideFrames) * speed > 2.0f) {
+        Arrive();
         return;
     }
     float sign = 1;
@@ -133,6 +165,21 @@ void Stepper::Update(float /*deltaTime*/) {
     }
     // Per frame, not per second.
     SetValue(v + sign * speed);
+    // A form that rounds or clamps the step away (a whole-number slider, one whose range
+    // stops short of the step) would hold the glide for ever: it arrives now instead.
+    if (GetValue() == v) Arrive();
+}
+
+void Stepper::Arrive() {
+    moving = false;
+    SetValue(value);
+    if (elementName.empty()) return;
+    Core::Scene* scene = Game::ActiveScene();
+    if (!scene) return;
+    // The raw target: a full cycle reports step, not 0.
+    const std::string reached = std::to_string(target);
+    scene->SetData(elementName, reached);
+    scene->Run(elementName + reached);
 }
 
 // --- CircleStepper --------------------------------------------------------------------------
@@ -159,22 +206,19 @@ void LineStepper::Start() {
     StartStepper();
     if (!Usable()) return;
     const float height = Rect().Size().y * Rect().WorldScale().y;
-    contentHeight = height * static_cast<float>(step) / static_cast<float>(step + 1);
+    contentHeight = height * static_cast<float>(step) / (static_cast<float>(step) + 1.0f);
     startPosition = Rect().WorldPosition().y;
     if (!(contentHeight > 0)) MakeInert("its strip has no height");
 }
 
 float LineStepper::GetValue() {
     if (!(contentHeight > 0)) return 0;
-    float x = (Rect().WorldPosition().y - startPosition) / contentHeight;
-    if (x < 0) x += 1;
-    if (x > 1) x -= 1;
-    return x;
+    return WrapFraction((Rect().WorldPosition().y - startPosition) / contentHeight);
 }
 
 void LineStepper::SetValue(float v) {
-    if (v < 0) v += 1;
-    if (v > 1) v -= 1;
+    if (!std::isfinite(v)) return;
+    v = WrapFraction(v);
     Engine::Vec3 p = Rect().WorldPosition();
     p.y = v * contentHeight + startPosition;
     Rect().SetWorldPosition(p);

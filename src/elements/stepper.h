@@ -38,6 +38,7 @@ public:
     void CallElement(const std::vector<std::string>& args) override;
     void Start() override;
     void Update(float deltaTime) override;  // the glide step
+    float NextWake() const override { return moving && Usable() ? 0 : NeverWake; }
 
     virtual float GetValue() { return 0; }
     virtual void SetValue(float /*v*/) {}
@@ -55,6 +56,8 @@ protected:
     void StartStepper();  // the shared part of every variant's start
     // Logs once why the stepper cannot move and keeps it still from then on.
     void MakeInert(const std::string& why);
+    // Ends the glide on value and reports the step reached.
+    void Arrive();
 
     float value = 0;
     int target = 0;
@@ -63,6 +66,7 @@ protected:
 
 private:
     bool inert = false;
+    int glideFrames = 0;  // frames the current glide has taken
 };
 
 // A dial: the fraction is the angle, a full cycle one clockwise turn; a tap steps it.

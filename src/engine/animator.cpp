@@ -522,6 +522,13 @@ float Animator::CurrentStateTime() const {
     return impl->state >= 0 ? impl->time : 0.0f;
 }
 
+bool Animator::IsPlayingOnce() const {
+    const AnimatorController* c = impl->Usable();
+    if (!c || impl->state < 0 || speed == 0) return false;
+    const auto& s = c->states[static_cast<std::size_t>(impl->state)];
+    return !s.loop && s.length > 0 && !impl->reachedEnd;
+}
+
 bool Animator::HasState(std::string_view state) const {
     const AnimatorController* c = impl->Usable();
     return c && c->Find(state) >= 0;
@@ -639,6 +646,33 @@ void Animator::Impl::ApplyTrack(const AnimatorController::Track& track, const Bi
             if (Graphic* g = b.graphic.Get()) g->raycastTarget = value[0] != 0;
             break;
     }
+}
+
+bool Animator::Settled() const {
+    const Impl& m = *impl;
+    if (!IsActiveAndEnabled()) return true;
+    if (m.asset != controller || m.fresh) return false;
+    const AnimatorController* c = m.Usable();
+    if (!c || m.state < 0) return true;
+    const AnimatorController::State& s = c->states[m.state];
+    const auto holds = [&](const AnimatorController::Transition& t) {
+        if (!t.trigger.empty() && !m.triggers.count(t.trigger)) return false;
+        if (t.onEnd && !m.reachedEnd) return false;
+        if (!t.floatName.empty()) {
+            const float v = GetFloat(t.floatName);
+            if (t.greater ? !(v > t.threshold) : !(v < t.threshold)) return false;
+        }
+        return true;
+    };
+    for (const auto& t : c->anyState) {
+        if (t.to != m.state && holds(t)) return false;
+    }
+    for (const auto& t : s.transitions) {
+        if (holds(t)) return false;
+    }
+    if (speed * s.speed <= 0) return true;
+    if (s.loop) return s.length <= 0 || (s.tracks.empty() && s.events.empty());
+    return m.time >= s.length;
 }
 
 void Animator::Advance(float deltaTime) {

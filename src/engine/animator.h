@@ -53,11 +53,16 @@ public:
     // The name of the state playing now ("" without a controller).
     const std::string& CurrentStateName() const;
     float CurrentStateTime() const;  // seconds into the state's clip
+    // Whether a clip that plays once (not looping) is still short of its end.
+    bool IsPlayingOnce() const;
     bool HasState(std::string_view state) const;
 
     // Advances by deltaTime * speed; called by the world in the animation phase. Does
     // nothing while the animator is disabled or its object inactive.
     void Advance(float deltaTime);
+    // Nothing would change by advancing: the clip has played to its end (or stands still)
+    // and no transition holds.
+    bool Settled() const;
 
     // Entry points by name (animation events, button bindings, delayed calls).
     void SetTriggerByName(const std::string& name) { SetTrigger(name); }

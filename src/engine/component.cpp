@@ -40,6 +40,15 @@ bool Component::IsActiveAndEnabled() const {
     return enabled && owner && !owner->IsDestroying() && owner->ActiveInHierarchy();
 }
 
+bool Component::StartNow() {
+    if (started) return true;
+    if (!awakened || destroyed || !IsActiveAndEnabled()) return false;
+    // The frame's own start pass skips what has started.
+    started = true;
+    Start();
+    return true;
+}
+
 namespace {
 
 std::string Describe(const Component& component) {

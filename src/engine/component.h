@@ -10,7 +10,8 @@
 //              one that starts so (for a template: after every Awake of the template, in
 //              the same depth-first order), then again on each SetEnabled(true) or
 //              activation of its object or an ancestor that makes it so;
-//   Start      before the component's first Update, at the start of a frame;
+//   Start      before the component's first Update, at the start of a frame, or earlier
+//              when StartNow asks for it (a script reaching a component not yet started);
 //   Update     every frame while enabled and its object is active in the hierarchy;
 //   OnDisable  each time it stops being active and enabled: SetEnabled(false), its object
 //              or an ancestor deactivated or moved under an inactive parent, and before
@@ -21,6 +22,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,10 +78,19 @@ public:
     virtual void OnEnable() {}
     // Called when the component stops being active and enabled (see the lifecycle above).
     virtual void OnDisable() {}
-    // Called once, at the start of the frame before its first Update.
+    // Called once, at the start of the frame before its first Update (or from StartNow).
     virtual void Start() {}
+    // Runs Start at once when it is still to come and could run now (awake, active and
+    // enabled). True when the component has started, now or before.
+    bool StartNow();
     // Called every frame while active and enabled; deltaTime is the frame's game time.
     virtual void Update(float /*deltaTime*/) {}
+    // Seconds of game time until this component's Update next changes anything by itself
+    // (0: every frame, while it moves or counts; infinity: only input or others change it).
+    // A window with nothing due sleeps until its next event: a component whose Update
+    // works over time must say so here.
+    virtual float NextWake() const { return NeverWake; }
+    static constexpr float NeverWake = std::numeric_limits<float>::infinity();
     // Called when the component's object is destroyed; must not touch other objects'
     // lifetimes beyond asking for Destroy.
     virtual void OnDestroy() {}

@@ -45,6 +45,14 @@ public:
 
     // Runs the queued input; called by World::Step.
     void Dispatch();
+    // Input is queued, or a pointer is held down (what it presses may act on time).
+    bool Busy() const {
+        if (!queue.empty()) return true;
+        for (const auto& [id, state] : pointers) {
+            if (state.pressed) return true;
+        }
+        return false;
+    }
 
 private:
     enum class Kind { Down, Move, Up };

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -229,13 +231,58 @@ void LoadContext::DeferReference(std::string objectPath, std::function<bool(Scen
     deferred.push_back({std::move(objectPath), path, std::move(bind), std::move(what)});
 }
 
+namespace {
+
+// The first child of each name under each object looked at, so that a template's many
+// references cost one look at each object's children rather than a scan per reference.
+class ChildIndex {
+public:
+    SceneObject* Find(SceneObject& root, std::string_view objectPath) {
+        if (objectPath.empty() || objectPath == ".") return &root;
+        SceneObject* at = &root;
+        std::size_t begin = 0;
+        while (true) {
+            const std::size_t slash = objectPath.find('/', begin);
+            const std::string_view step = objectPath.substr(begin, slash - begin);
+            if (step.empty()) return nullptr;
+            if (indexed.insert(at).second) {
+                for (std::size_t i = 0; i < at->ChildCount(); ++i)
+                    first.emplace(Key{at, at->Child(i).Name()}, &at->Child(i));
+            }
+            const auto found = first.find(Key{at, step});
+            if (found == first.end()) return nullptr;
+            at = found->second;
+            if (slash == std::string_view::npos) return at;
+            begin = slash + 1;
+        }
+    }
+
+private:
+    struct Key {
+        const SceneObject* parent;
+        std::string_view name;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::string_view>{}(k.name) ^
+                   (std::hash<const void*>{}(k.parent) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::unordered_map<Key, SceneObject*, KeyHash> first;
+    std::unordered_set<const SceneObject*> indexed;
+};
+
+}  // namespace
+
 bool LoadContext::ResolveReferences(SceneObject& root) {
     std::vector<Deferred> pending = std::move(deferred);
     deferred.clear();
     const std::string saved = path;
     bool ok = true;
+    ChildIndex index;
     for (Deferred& ref : pending) {
-        SceneObject* target = FindByTemplatePath(root, ref.objectPath);
+        SceneObject* target = index.Find(root, ref.objectPath);
         if (target && ref.bind(*target)) continue;
         path = ref.jsonPath;
         if (!target) {

@@ -20,7 +20,7 @@ public:
 };
 
 // "Engine.Image": sprite, color, material, raycastTarget, preserveAspect.
-// A missing sprite draws nothing (but the rectangle still takes hits if raycastTarget).
+// Without a sprite the rectangle is filled with the colour (transparent: nothing drawn).
 class Image : public Graphic {
 public:
     const Sprite* sprite = nullptr;
@@ -94,6 +94,9 @@ public:
 
     void Awake() override;
     void Update(float deltaTime) override;
+    float NextWake() const override {
+        return fadeTime < fadeLength || WantedLook() != look ? 0 : NeverWake;
+    }
     void OnPointerDown(PointerEventData& event) override;
     void OnPointerUp(PointerEventData& event) override;
     bool IsPressed() const { return pressed; }

@@ -379,6 +379,47 @@ void World::UpdateTree(SceneObject& object, float dt) {
     }
 }
 
+float World::NextWake() const {
+    if (!destroyQueue.empty() || !queued.empty()) return 0;
+    // Components on inactive objects wait here too; only those that would start count.
+    for (const Ref<Component>& ref : pendingStart) {
+        const Component* component = ref.Get();
+        if (component && !component->started && !component->destroyed &&
+            component->IsActiveAndEnabled())
+            return 0;
+    }
+    if (events.Busy()) return 0;
+    float wake = Component::NeverWake;
+    for (const auto& entry : scheduler->entries) {
+        const Component* owner = entry.owner.Get();
+        if (entry.done || !owner || owner->Owner().IsDestroying() ||
+            !owner->Owner().ActiveInHierarchy())
+            continue;
+        wake = std::min(wake, static_cast<float>(std::max(0.0, entry.due - clock)));
+    }
+    for (const auto& [ref, particles] : animated) {
+        const Component* component = ref.Get();
+        if (!component || component->destroyed || !component->IsActiveAndEnabled()) continue;
+        if (particles) {
+            const auto* system = static_cast<const ParticleSystem*>(component);
+            if (system->IsEmitting() || !system->Particles().empty()) return 0;
+        } else if (!static_cast<const Animator*>(component)->Settled()) {
+            return 0;
+        }
+    }
+    auto visit = [&](const SceneObject& object, auto& self) -> void {
+        if (!object.activeSelf || object.destroying || wake <= 0) return;
+        for (const auto& component : object.components) {
+            if (component->enabled && !component->destroyed)
+                wake = std::min(wake, component->NextWake());
+        }
+        for (const auto& child : object.children)
+            self(*child, self);
+    };
+    visit(*root, visit);
+    return wake;
+}
+
 void World::AdvanceAnimation(float dt) {
     // By index: an animation event may wake new animators, which join the end.
     for (std::size_t i = 0; i < animated.size(); ++i) {
@@ -446,6 +487,15 @@ SceneObject* World::InstantiateJson(std::string_view json, SceneObject& parent,
     std::string error;
     std::unique_ptr<Template> t = templates.Parse(json, label, &error);
     return InstantiateOrLog(templates, t.get(), error, parent);
+}
+
+std::vector<World::PendingCall> World::PendingCalls() const {
+    std::vector<PendingCall> out;
+    for (const Scheduler::Entry& e : scheduler->entries) {
+        if (e.done || !e.owner.Get()) continue;
+        out.push_back({e.owner.Get(), e.method, e.due, e.repeating});
+    }
+    return out;
 }
 
 }  // namespace Engine

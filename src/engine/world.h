@@ -57,6 +57,10 @@ public:
     float Time() const { return time; }            // game time at the start of this frame
     float DeltaTime() const { return deltaTime; }  // of the frame being run
     long long FrameCount() const { return frameCount; }
+    // Seconds of game time until a frame could change anything without input: 0 while
+    // something plays, moves or waits to start; Component::NeverWake when only input can.
+    // A window sleeps that long when its picture holds still.
+    float NextWake() const;
 
     // Instantiates the template at a resource path under parent. Null, with one log line
     // naming the file and JSON path, when it does not load.
@@ -67,6 +71,16 @@ public:
 
     // True while a walk of the tree is in progress; structural changes then queue.
     bool IsWalking() const { return walkDepth > 0; }
+
+    // A timed routine or delayed call waiting to run, for tools that wait for the world to
+    // come to rest (the level solver).
+    struct PendingCall {
+        const Component* owner = nullptr;
+        std::string method;  // empty for a routine
+        double due = 0;      // game time it runs at
+        bool repeating = false;
+    };
+    std::vector<PendingCall> PendingCalls() const;
 
 private:
     friend class SceneObject;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/device.h"
 #include "engine/log.h"
@@ -58,12 +59,17 @@ bool Host::Start(const Config& wanted, std::string* error) {
         if (error) *error = std::move(what);
         return false;
     };
-    // The probe runs alongside SDL's and the fonts' start.
-    GlProbe probe;
+    // The probe runs alongside SDL's and the fonts' start, and the first frames: nothing
+    // waits for it. Its answer, saved, chooses from the next start on.
     const char* renderDriver = std::getenv("SDL_RENDER_DRIVER");
+    std::optional<GlProbeResult> saved;
     if (!config.headless && config.renderer == RendererMode::Auto &&
         !(renderDriver && *renderDriver) && !config.glProbe.empty()) {
-        probe.Start(config.glProbe);
+        saved = LoadGlAnswer(GlAnswers(), DisplayKey());
+        if (!saved) {
+            probe.Start(config.glProbe);
+            probeStart = SDL_GetTicks64();
+        }
     }
     if (config.headless) {
         // No display and no sound device are needed: the canvas is a plain surface drawn by
@@ -104,13 +110,16 @@ bool Host::Start(const Config& wanted, std::string* error) {
                                   SDL_WINDOWPOS_CENTERED, config.width, config.height,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) return fail(std::string("cannot open a window: ") + SDL_GetError());
-        if (!MakeWindowRenderer(probe, error)) return false;
+        if (!MakeWindowRenderer(saved, error)) return false;
         for (int i = 0; i < SDL_NumSensors(); ++i) {
             if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
                 accelerometer = SDL_SensorOpen(i);
                 if (accelerometer) break;
             }
         }
+        // Without one (a desktop) the sensors are let go: SDL polls every few seconds
+        // while they are up, which would wake an idle window.
+        if (!accelerometer) SDL_QuitSubSystem(SDL_INIT_SENSOR);
     }
     renderer = std::make_unique<Renderer>(sdl, *fonts);
     // Sprites are rasterised at the size they take in the window (never above the canvas's):
@@ -142,14 +151,41 @@ bool Host::Start(const Config& wanted, std::string* error) {
     return true;
 }
 
-bool Host::MakeWindowRenderer(GlProbe& probe, std::string* error) {
+std::string Host::GlAnswers() const {
+    return config.pictureCache.empty() ? "" : config.pictureCache.parent_path().string();
+}
+
+void Host::TakeProbeAnswer() {
+    if (!probe.Running()) return;
+    std::optional<GlProbeResult> gl = probe.Poll();
+    // A probe that takes longer than this has a GL that is no use to a game either.
+    if (!gl && SDL_GetTicks64() - probeStart > 2000) gl = probe.Finish(0);
+    if (!gl) return;
+    SaveGlAnswer(GlAnswers(), DisplayKey(), *gl);
+    RendererFacts facts;
+    if (const char* video = SDL_GetCurrentVideoDriver()) facts.videoDriver = video;
+    facts.gl = *gl;
+    const RendererChoice next = ChooseRenderer(facts);
+    if (next.software != drawsInSoftware) {
+        Engine::Log::Info("window", std::string("From the next start: the ") +
+                                        (next.software ? "software" : "GPU") + " renderer (" +
+                                        next.why + ").");
+    }
+}
+
+bool Host::MakeWindowRenderer(const std::optional<GlProbeResult>& saved, std::string* error) {
     RendererFacts facts;
     facts.asked = config.renderer;
     if (const char* driver = std::getenv("SDL_RENDER_DRIVER")) facts.sdlRenderDriver = driver;
     if (const char* video = SDL_GetCurrentVideoDriver()) facts.videoDriver = video;
     if (facts.asked == RendererMode::Auto && facts.sdlRenderDriver.empty()) {
-        // A probe that takes longer than this has a GL that is no use to a game either.
-        facts.gl = probe.Finish(2000);
+        if (saved) {
+            facts.gl = *saved;
+        } else if (probe.Running()) {
+            facts.gl.outcome = GlProbeResult::Pending;
+        } else {
+            facts.gl = probe.Finish(0);  // it could not be started: says why
+        }
     }
     RendererChoice choice = ChooseRenderer(facts);
     auto makeSoftware = [this](const RendererChoice& c) {
@@ -183,6 +219,7 @@ bool Host::MakeWindowRenderer(GlProbe& probe, std::string* error) {
     SDL_GetRendererInfo(sdl, &info);
     std::string name = info.name ? info.name : "?";
     if (choice.software && choice.framebuffer) name += ", into the window's own framebuffer";
+    drawsInSoftware = choice.software;
     Engine::Log::Info("window", "Renderer: " + name + " (" + choice.why + ").");
     return true;
 }
@@ -211,13 +248,25 @@ void Host::UpdateTilt(ReplayRecorder* recorder, float time) {
     if (recorder) recorder->Accel(a, time);
 }
 
+void Host::WaitForEvent(double seconds) {
+    if (!(seconds > 0)) return;
+    if (seconds >= 1e6) {
+        SDL_WaitEvent(nullptr);
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
+}
+
+double Host::Rest() {
+    TakeProbeAnswer();
+    if (probe.Running()) return 0.05;
+    return mixer ? mixer->Rest() : std::numeric_limits<double>::infinity();
+}
+
 bool Host::PumpEvents(Engine::World& world, ReplayRecorder* recorder) {
     Engine::EventSystem& events = world.Events();
     const float time = world.Time() + world.DeltaTime();
     const Letterbox box = WindowLetterbox();
-    // Without a window the canvas stands in for it.
-    int windowW = CanvasWidth, windowH = CanvasHeight;
-    if (window) SDL_GetWindowSize(window, &windowW, &windowH);
     bool running = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -283,9 +332,10 @@ bool Host::PumpEvents(Engine::World& world, ReplayRecorder* recorder) {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                const Engine::Vec2 p =
-                    box.WindowToScreen({e.tfinger.x * static_cast<float>(windowW),
-                                        e.tfinger.y * static_cast<float>(windowH)});
+                // SDL's renderer gives a finger's position as a fraction of its viewport: the
+                // letterboxed canvas in a window, the whole canvas headless.
+                const Engine::Vec2 p{e.tfinger.x * static_cast<float>(CanvasWidth),
+                                     (1 - e.tfinger.y) * static_cast<float>(CanvasHeight)};
                 if (e.type == SDL_FINGERDOWN) {
                     // Pointer 0 is the mouse; fingers take the next free numbers.
                     auto used = [this](int n) {
@@ -399,6 +449,7 @@ void Host::FitToWindow() {
 
 bool Host::Refresh(Engine::World& world) {
     if (!window) return renderer->DrawIfChanged(world);
+    TakeProbeAnswer();
     if (windowStale) {
         FitToWindow();
         renderer->Invalidate();

@@ -43,7 +43,8 @@ public:
         std::filesystem::path pictureCache;
         // Which renderer draws the window; Auto asks glProbe (a program that answers
         // --probe-gl, see RunGlProbe) what GL this display gives. Without one Auto takes
-        // the GPU renderer.
+        // the GPU renderer. The answer is saved beside the picture cache and chooses from
+        // the next start on; the first start does not wait for it (see ChooseRenderer).
         RendererMode renderer = RendererMode::Auto;
         std::string glProbe;
     };
@@ -65,6 +66,12 @@ public:
     // Windowed runs: takes the window's events, queues pointer input on the world and sets
     // the device acceleration. False once the player closes the window.
     bool PumpEvents(Engine::World& world, ReplayRecorder* recorder);
+    // Sleeps until the window has an event or the seconds have passed (infinity: until an
+    // event), leaving the event for PumpEvents. Returns at once when one is waiting.
+    void WaitForEvent(double seconds);
+    // Before such a wait: lets the sound device rest once it has been silent a while, and
+    // looks for the GL probe's answer. The seconds until it wants to be asked again.
+    double Rest();
     // Whether Escape or the phone's Back key was pressed since the last call.
     bool TakeBackKey() { return std::exchange(backKey, false); }
     // The author's keys (F1, F2, F3) pressed since the last call, in order.
@@ -90,7 +97,9 @@ public:
 private:
     void UpdateTilt(ReplayRecorder* recorder, float time);
     void FitToWindow();  // the renderer's scale and viewport for the window's size now
-    bool MakeWindowRenderer(GlProbe& probe, std::string* error);
+    bool MakeWindowRenderer(const std::optional<GlProbeResult>& saved, std::string* error);
+    void TakeProbeAnswer();         // saves the probe's answer once it has one
+    std::string GlAnswers() const;  // where the probe's answers are saved
 
     Config config;
     bool sdlStarted = false;
@@ -115,6 +124,9 @@ private:
     bool backKey = false;
     std::vector<SDL_Keycode> authorKeys;
     std::function<void(SDL_Renderer*)> overlay;
+    GlProbe probe;  // runs alongside the start and the first frames
+    Uint64 probeStart = 0;
+    bool drawsInSoftware = false;
 };
 
 }  // namespace Frontend

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -46,7 +47,7 @@ Mix_Chunk* ChunkOf(const Engine::AudioClip& clip) {
 }  // namespace
 
 MixerAudioOutput::~MixerAudioOutput() {
-    if (open) {
+    if (open && !resting) {
         Mix_HaltChannel(-1);
         Mix_CloseAudio();
     }
@@ -64,6 +65,36 @@ bool MixerAudioOutput::Open(std::string* error) {
     return true;
 }
 
+bool MixerAudioOutput::Reopen() {
+    if (!resting) return true;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        Engine::Log::Warning("audio",
+                             std::string("Cannot open the sound device again: ") + Mix_GetError());
+        return false;
+    }
+    Mix_AllocateChannels(Channels);
+    resting = false;
+    quietSince = 0;
+    return true;
+}
+
+double MixerAudioOutput::Rest() {
+    constexpr double never = std::numeric_limits<double>::infinity();
+    if (!open || resting) return never;
+    const Uint64Ms now = SDL_GetTicks64();
+    if (Mix_Playing(-1) > 0) {
+        quietSince = 0;
+        return 1.0;  // looked at again to see it end
+    }
+    if (quietSince == 0) quietSince = now;
+    const double quiet = static_cast<double>(now - quietSince) / 1000;
+    if (quiet < QuietSeconds) return QuietSeconds - quiet;
+    Mix_CloseAudio();
+    std::fill(channelVoice.begin(), channelVoice.end(), 0);
+    resting = true;
+    return never;
+}
+
 int MixerAudioOutput::ChannelOf(Voice voice) const {
     if (voice == 0) return -1;
     auto it = std::find(channelVoice.begin(), channelVoice.end(), voice);
@@ -72,7 +103,8 @@ int MixerAudioOutput::ChannelOf(Voice voice) const {
 
 Engine::AudioOutput::Voice MixerAudioOutput::Play(const Engine::AudioClip& clip, bool loop,
                                                   float volume) {
-    if (!open) return 0;
+    if (!open || !Reopen()) return 0;
+    quietSince = 0;
     Mix_Chunk* chunk = ChunkOf(clip);
     if (!chunk) return 0;
     const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
@@ -89,14 +121,14 @@ Engine::AudioOutput::Voice MixerAudioOutput::Play(const Engine::AudioClip& clip,
 
 void MixerAudioOutput::Stop(Voice voice) {
     const int channel = ChannelOf(voice);
-    if (channel < 0) return;
+    if (channel < 0 || resting) return;
     Mix_HaltChannel(channel);
     channelVoice[static_cast<std::size_t>(channel)] = 0;
 }
 
 bool MixerAudioOutput::IsPlaying(Voice voice) const {
     const int channel = ChannelOf(voice);
-    return channel >= 0 && Mix_Playing(channel) != 0;
+    return channel >= 0 && !resting && Mix_Playing(channel) != 0;
 }
 
 }  // namespace Frontend

@@ -21,14 +21,24 @@ public:
     bool Open(std::string* error);
     bool IsOpen() const { return open; }
 
+    // Closes the device once nothing has played for QuietSeconds (its thread wakes some 40
+    // times a second even in silence); the next Play opens it again. Returns the seconds
+    // until it should be asked again (infinity once closed, or while nothing can change).
+    double Rest();
+    static constexpr double QuietSeconds = 10;
+
     Voice Play(const Engine::AudioClip& clip, bool loop, float volume) override;
     void Stop(Voice voice) override;
     bool IsPlaying(Voice voice) const override;
 
 private:
+    using Uint64Ms = unsigned long long;  // SDL_GetTicks64
+    bool Reopen();
     int ChannelOf(Voice voice) const;
 
-    bool open = false;
+    bool open = false;     // a device was had: the game has sound
+    bool resting = false;  // closed for quiet, opened again by the next Play
+    Uint64Ms quietSince = 0;
     std::vector<Voice> channelVoice;  // the voice each channel plays, 0 for none
     Voice next = 1;
 };

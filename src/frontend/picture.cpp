@@ -209,8 +209,4 @@ CacheFill FillPictureCache(const fs::path& file, const PictureOptions& options) 
     return job.picture ? CacheFill::Written : CacheFill::Failed;
 }
 
-unsigned DefaultPictureThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-}
-
 }  // namespace Frontend

@@ -16,7 +16,7 @@
 
 namespace Frontend {
 
-// As many threads as there are cores, up to eight.
+// As many threads as there are cores, up to eight; one in the web build.
 unsigned DefaultPictureThreads();
 
 struct PictureOptions {

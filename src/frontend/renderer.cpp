@@ -5,10 +5,14 @@
 #include "frontend/renderer.h"
 
 #include <SDL_image.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "engine/animator.h"
 #include "engine/log.h"
@@ -166,12 +170,19 @@ struct Renderer::TextEntry {
     }
 };
 
-Renderer::Renderer(SDL_Renderer* sdl, FontLibrary& fonts) : sdl(sdl), fonts(fonts) {}
+Renderer::Renderer(SDL_Renderer* sdl, FontLibrary& fonts) : sdl(sdl), fonts(fonts) {
+    SDL_RendererInfo info{};
+    software = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+               (info.flags & SDL_RENDERER_TARGETTEXTURE);
+}
 
 Renderer::~Renderer() {
+    for (auto& [key, entry] : turned)
+        SDL_DestroyTexture(entry.texture);
     sprites.clear();
     texts.clear();
     if (dot) SDL_DestroyTexture(dot);
+    if (white) SDL_DestroyTexture(white);
 }
 
 SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant variant,
@@ -196,7 +207,7 @@ SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant varia
         }
         if (source) {
             entry->textures[slot] =
-                SDL_CreateTextureFromSurface(sdl, const_cast<SDL_Surface*>(source));
+                Made(SDL_CreateTextureFromSurface(sdl, const_cast<SDL_Surface*>(source)));
             texturesMade = true;
             if (entry->textures[slot]) {
                 SDL_SetTextureScaleMode(entry->textures[slot], SDL_ScaleModeLinear);
@@ -209,6 +220,24 @@ SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant varia
     if (size) *size = sprite.size;
     if (uniform) *uniform = entry->uniform[slot];
     return entry->textures[slot];
+}
+
+SDL_Texture* Renderer::Made(SDL_Texture* texture) {
+    texturesMade = true;
+    // A texture may sit where a freed one was: what was kept for the old one is not its.
+    if (texture) serials[texture] = ++nextSerial;
+    return texture;
+}
+
+SDL_Texture* Renderer::WhiteTexture() {
+    if (white) return white;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return nullptr;
+    SDL_FillRect(surface, nullptr, 0xFFFFFFFFu);
+    white = Made(SDL_CreateTextureFromSurface(sdl, surface));
+    texturesMade = true;
+    SDL_FreeSurface(surface);
+    return white;
 }
 
 SDL_Texture* Renderer::DotTexture() {
@@ -231,7 +260,7 @@ SDL_Texture* Renderer::DotTexture() {
         }
     }
     SDL_UnlockSurface(surface);
-    dot = SDL_CreateTextureFromSurface(sdl, surface);
+    dot = Made(SDL_CreateTextureFromSurface(sdl, surface));
     texturesMade = true;
     SDL_FreeSurface(surface);
     return dot;
@@ -304,8 +333,22 @@ void Renderer::PlayQuad(const Op& op) {
         const SDL_FPoint centre{(p[0].x + p[2].x) / 2, (p[0].y + p[2].y) / 2};
         const SDL_FRect at{centre.x - w / 2, centre.y - h / 2, w, h};
         const double angle = std::atan2(u.y, u.x) * 180.0 / 3.14159265358979;
-        SDL_RenderCopyExF(sdl, texture, nullptr, &at, angle, nullptr,
-                          cross < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        const SDL_RendererFlip flip = cross < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+        if (SDL_Texture* turned = TurnedTexture(texture, w, h, angle, flip)) {
+            // Its turned picture, made while the angle and size held: a plain copy.
+            SDL_SetTextureBlendMode(turned, blend);
+            SDL_SetTextureColorMod(turned, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(turned, c.a);
+            int tw = 0, th = 0;
+            SDL_QueryTexture(turned, nullptr, nullptr, &tw, &th);
+            float sx = 1, sy = 1;
+            SDL_RenderGetScale(sdl, &sx, &sy);
+            const float bw = static_cast<float>(tw) / sx, bh = static_cast<float>(th) / sy;
+            const SDL_FRect box{centre.x - bw / 2, centre.y - bh / 2, bw, bh};
+            SDL_RenderCopyF(sdl, turned, nullptr, &box);
+            return;
+        }
+        SDL_RenderCopyExF(sdl, texture, nullptr, &at, angle, nullptr, flip);
         return;
     }
 
@@ -336,6 +379,56 @@ void Renderer::PlayQuad(const Op& op) {
     }
     SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()),
                        indices.data(), static_cast<int>(indices.size()));
+}
+
+SDL_Texture* Renderer::TurnedTexture(SDL_Texture* texture, float w, float h, double angle,
+                                     SDL_RendererFlip flip) {
+    // Only SDL's software renderer turns a picture slowly (it rotates the pixels on every
+    // copy), and only small pictures are worth keeping turned.
+    if (!software) return nullptr;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(sdl, &sx, &sy);
+    const double radians = angle * 3.14159265358979 / 180.0;
+    const double c = std::fabs(std::cos(radians)), s = std::fabs(std::sin(radians));
+    const int bw = static_cast<int>(std::ceil((w * c + h * s) * sx)) + 2;
+    const int bh = static_cast<int>(std::ceil((w * s + h * c) * sy)) + 2;
+    if (bw * bh > TurnedMostPixels) return nullptr;
+    const auto serial = serials.find(texture);
+    if (serial == serials.end()) return nullptr;
+    const TurnedKey key{serial->second, w, h, angle, flip};
+    auto it = turned.find(key);
+    if (it != turned.end()) {
+        it->second.lastPlay = plays;
+        return it->second.texture;
+    }
+    SDL_Texture* made =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
+    if (!made) return nullptr;
+    // Turned as the copy would turn it, into a clear picture of its bounding box.
+    SDL_Texture* target = SDL_GetRenderTarget(sdl);
+    SDL_Rect viewport, clip;
+    SDL_RenderGetViewport(sdl, &viewport);
+    SDL_RenderGetClipRect(sdl, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(sdl);
+    SDL_SetRenderTarget(sdl, made);
+    SDL_RenderSetScale(sdl, 1, 1);
+    SDL_RenderSetViewport(sdl, nullptr);
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+    SDL_RenderClear(sdl);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const SDL_FRect at{(static_cast<float>(bw) - w * sx) / 2, (static_cast<float>(bh) - h * sy) / 2,
+                       w * sx, h * sy};
+    SDL_RenderCopyExF(sdl, texture, nullptr, &at, angle, nullptr, flip);
+    SDL_SetRenderTarget(sdl, target);
+    SDL_RenderSetScale(sdl, sx, sy);
+    SDL_RenderSetViewport(sdl, &viewport);
+    SDL_RenderSetClipRect(sdl, clipped ? &clip : nullptr);
+    turned.emplace(key, TurnedEntry{made, plays});
+    return made;
 }
 
 void Renderer::PushClip(const Engine::SceneObject& viewport) {
@@ -377,7 +470,24 @@ void Renderer::PopClip() {
 }
 
 void Renderer::DrawImage(const Engine::Image& image) {
-    if (!image.sprite) return;
+    if (!image.sprite) {
+        // No sprite: the rectangle in the image's colour (a panel, a shade).
+        Engine::Color colour = image.color;
+        if (image.material == "grayscale") {
+            const float v = colour.r * 0.299f + colour.g * 0.587f + colour.b * 0.114f;
+            colour.r = colour.g = colour.b = v;
+        }
+        const SDL_BlendMode blend =
+            image.material == "additive" ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        const Engine::RectTransform& rt = image.Owner().Rect();
+        const Engine::Rect r = rt.LocalRect();
+        const Engine::Affine m = rt.LocalToWorld();
+        Quad(WhiteTexture(),
+             {m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.height}),
+              m.Apply({r.x + r.width, r.y + r.height}), m.Apply({r.x + r.width, r.y})},
+             colour, blend, SDL_Color{255, 255, 255, 255});
+        return;
+    }
     Variant variant = Variant::Normal;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     if (image.material == "grayscale") variant = Variant::Gray;
@@ -433,7 +543,7 @@ void Renderer::DrawText(const Engine::Text& text) {
             {text.text, font, text.fontSize, r.width, r.height, text.alignment, text.wrap});
         texturesMade = true;
         if (image.surface) {
-            entry->texture = SDL_CreateTextureFromSurface(sdl, image.surface.get());
+            entry->texture = Made(SDL_CreateTextureFromSurface(sdl, image.surface.get()));
             entry->textureWidth = image.surface->w;
             entry->textureHeight = image.surface->h;
             entry->offsetX = image.offsetX;
@@ -522,6 +632,7 @@ void Renderer::Preload(const Engine::SceneObject& root) {
     for (std::size_t i = 0; i < wanted.size(); ++i)
         jobs[i].file = wanted[i]->file;
     LoadPictures(jobs, pictures);
+    decodedNow = true;
     for (std::size_t i = 0; i < wanted.size(); ++i)
         Adopt(*wanted[i], std::move(jobs[i].picture), jobs[i].naturalSize, jobs[i].error);
 }
@@ -541,6 +652,15 @@ void Renderer::Gather(Engine::World& world) {
     Preload(world.Root());
     DrawObject(world.Root());
     clips.clear();
+    // The pictures were made on the pool's threads, each with a malloc arena of its own, and
+    // textures hold them now: the arenas give their free pages back instead of keeping them
+    // for the rest of the game.
+    const bool decoded = std::exchange(decodedNow, false);
+#ifdef __GLIBC__
+    if (decoded) malloc_trim(0);
+#else
+    (void)decoded;  // one arena, on the one thread
+#endif
 
     // Texts not drawn for a while give their textures back.
     for (auto it = texts.begin(); it != texts.end();) {
@@ -584,6 +704,17 @@ void Renderer::Play() {
     SDL_RenderSetClipRect(sdl, nullptr);
     lastOps.swap(ops);
     drawn = true;
+    // Turned pictures not drawn in the last two frames drawn go: an angle that keeps
+    // changing makes a new one every frame.
+    ++plays;
+    for (auto it = turned.begin(); it != turned.end();) {
+        if (plays - it->second.lastPlay > 2) {
+            SDL_DestroyTexture(it->second.texture);
+            it = turned.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void Renderer::Draw(Engine::World& world) {

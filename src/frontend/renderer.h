@@ -104,6 +104,37 @@ private:
     SDL_Texture* SpriteTexture(const Engine::Sprite& sprite, Variant variant, Engine::Vec2* size,
                                std::optional<SDL_Color>* uniform = nullptr);
     SDL_Texture* DotTexture();
+    SDL_Texture* WhiteTexture();  // one white pixel: what a spriteless image is drawn with
+    // The texture turned by angle at w x h (canvas units) in a picture of its own, made once
+    // while they hold; null when not worth it (a GPU renderer, a large picture).
+    SDL_Texture* TurnedTexture(SDL_Texture* texture, float w, float h, double angle,
+                               SDL_RendererFlip flip);
+    static constexpr int TurnedMostPixels = 256 * 256;
+    // Marks a texture just made (texturesMade, and a serial of its own).
+    SDL_Texture* Made(SDL_Texture* texture);
+    struct TurnedKey {
+        unsigned long long texture;  // the texture's serial
+        float w, h;
+        double angle;
+        SDL_RendererFlip flip;
+        bool operator==(const TurnedKey&) const = default;
+    };
+    struct TurnedHash {
+        std::size_t operator()(const TurnedKey& k) const {
+            const std::size_t a = std::hash<unsigned long long>{}(k.texture);
+            const std::size_t b = std::hash<float>{}(k.w) * 31 + std::hash<float>{}(k.h);
+            return a ^ (b * 0x9E3779B97F4A7C15ull) ^ std::hash<double>{}(k.angle) ^ k.flip;
+        }
+    };
+    struct TurnedEntry {
+        SDL_Texture* texture = nullptr;
+        long long lastPlay = 0;
+    };
+    std::unordered_map<TurnedKey, TurnedEntry, TurnedHash> turned;
+    std::unordered_map<const SDL_Texture*, unsigned long long> serials;
+    unsigned long long nextSerial = 0;
+    long long plays = 0;    // frames drawn
+    bool software = false;  // SDL's software renderer, which turns pictures slowly
     // Corners in world space: bottom-left, top-left, top-right, bottom-right.
     void Quad(SDL_Texture* texture, const std::array<Engine::Vec2, 4>& corners, Engine::Color color,
               SDL_BlendMode blend, std::optional<SDL_Color> uniform = std::nullopt);
@@ -118,11 +149,13 @@ private:
     std::unordered_set<const Engine::SceneObject*> viewports;
     std::vector<SDL_Rect> clips;
     SDL_Texture* dot = nullptr;
+    SDL_Texture* white = nullptr;
     long long frame = 0;
     int quads = 0;
     std::vector<Op> ops, lastOps;
     bool texturesMade = false;  // in this gathering: a new texture may sit at an old address
     bool drawn = false;         // lastOps is on the target
+    bool decodedNow = false;    // this gathering decoded pictures
 };
 
 // Writes what the renderer's current target holds as a PNG. False with error set.

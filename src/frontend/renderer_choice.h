@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Frontend {
 
@@ -30,13 +31,25 @@ bool VideoDriverHasFramebuffer(std::string_view videoDriver);
 struct GlProbeResult {
     enum Outcome {
         NotRun,    // no probe was asked for, or it could not be started
+        Pending,   // it runs still: the answer is for the next start
         NoAnswer,  // it crashed or did not answer in time
         NoGl,      // it ran: no GL context to be had
         Gl,        // it ran: text is GL_RENDERER
     };
     Outcome outcome = NotRun;
     std::string text;  // GL_RENDERER, or what went wrong
+    // The files the probe's GL came from ("PATH SIZE MTIME"), so that a saved answer can
+    // tell it is out of date (a driver installed or updated).
+    std::vector<std::string> files;
 };
+
+// The probe's answers, saved per display and video driver in dir ("gl-*.txt"), so that a
+// start does not wait for the probe: an answer whose GL files are all as they were is
+// taken as it is. Load gives none when there is no such answer or it is out of date.
+std::optional<GlProbeResult> LoadGlAnswer(const std::string& dir, const std::string& display);
+void SaveGlAnswer(const std::string& dir, const std::string& display, const GlProbeResult& gl);
+// The display as the environment names it: SDL_VIDEODRIVER, DISPLAY and WAYLAND_DISPLAY.
+std::string DisplayKey();
 
 struct RendererFacts {
     RendererMode asked = RendererMode::Auto;
@@ -66,11 +79,19 @@ public:
     void Start(const std::string& program);
     // Waits for the answer at most timeoutMs from now; a probe that is late is killed.
     GlProbeResult Finish(int timeoutMs);
+    // Whether it has been started and not finished.
+    bool Running() const { return pid >= 0; }
+    // Takes what the probe has said so far without waiting: its answer once whole (or the
+    // probe is done), none while it is still at work.
+    std::optional<GlProbeResult> Poll();
 
 private:
     void Stop();
+    GlProbeResult Conclude(bool late, bool answered, int timeoutMs);
+    bool Complete() const;  // the answer's last line is in
 
     pid_t pid = -1;
+    std::string answer;
     int fd = -1;
     std::string startError;
 };

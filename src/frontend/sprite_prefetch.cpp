@@ -28,7 +28,8 @@ constexpr const char* Channel = "sprites";
 // The prefetch must never take time the game wants: SCHED_IDLE runs it only on a core
 // nothing else asks for, and the lowest nice stands in where that is refused.
 void LowestPriority() {
-#ifdef SCHED_IDLE
+// (The web build has no threads and never prefetches: it has no disk cache to fill.)
+#if defined(SCHED_IDLE) && !defined(__EMSCRIPTEN__)
     sched_param param{};
     param.sched_priority = 0;
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);

@@ -33,6 +33,9 @@ public:
     // Once a frame, on the thread that made it: lists one template's sprites, starts the
     // work once all are listed, and logs when it is done. True once done (or stopped).
     bool Poll();
+    // Whether Poll has work for the next frame (listing templates); once the background
+    // work runs, a window may sleep and hear of its end at a later frame.
+    bool Listing() const { return !reported && !stop && !thread.joinable(); }
     // Polls until done; for tests and tools.
     void Finish();
     // Ends the work promptly: the picture in hand is finished or abandoned, none after it.

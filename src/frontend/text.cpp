@@ -5,13 +5,13 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "engine/log.h"
+#include "frontend/font_lookup.h"
 #include "frontend/line_breaks.h"
 
 namespace Frontend {
@@ -19,32 +19,6 @@ namespace {
 
 bool IsSpace(char32_t c) {
     return c == ' ' || c == '\t' || c == 0x3000;
-}
-
-// fontconfig's best scalable font file for a family name; with exact, only when the
-// answer really is that family rather than a substitute.
-std::string MatchFont(const char* family, bool exact) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-    if (!pattern) return {};
-    if (!exact) FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    std::string file;
-    if (match) {
-        FcChar8* found = nullptr;
-        FcChar8* name = nullptr;
-        const bool sameFamily =
-            !exact || (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch &&
-                       FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0);
-        if (sameFamily && FcPatternGetString(match, FC_FILE, 0, &found) == FcResultMatch) {
-            file = reinterpret_cast<const char*>(found);
-        }
-        FcPatternDestroy(match);
-    }
-    return file;
 }
 
 }  // namespace
@@ -112,18 +86,13 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 FontLibrary::FontLibrary() = default;
 
-namespace {
-// Libraries open that use fontconfig; the last to go releases its configuration and caches.
-int fontconfigUsers = 0;
-}  // namespace
-
 FontLibrary::~FontLibrary() {
     if (TTF_WasInit()) {
         for (auto& [key, face] : faces) {
             if (face) TTF_CloseFont(face);
         }
     }
-    if (usesFontconfig && --fontconfigUsers == 0) FcFini();
+    if (usesFontconfig) FontLookup::Stop();
 }
 
 bool FontLibrary::Init(std::string* error) {
@@ -132,16 +101,12 @@ bool FontLibrary::Init(std::string* error) {
         return false;
     }
     if (!usesFontconfig) {
-        if (!FcInit()) {
-            if (error) *error = "cannot start fontconfig";
-            return false;
-        }
+        if (!FontLookup::Start(error)) return false;
         usesFontconfig = true;
-        ++fontconfigUsers;
     }
-    defaultFile = MatchFont("DejaVu Sans", true);
+    defaultFile = FontLookup::Match("DejaVu Sans", true);
     if (defaultFile.empty()) {
-        defaultFile = MatchFont("sans-serif", false);
+        defaultFile = FontLookup::Match("sans-serif", false);
         if (!defaultFile.empty()) {
             Engine::Log::Warning("text", "DejaVu Sans not found; text uses " + defaultFile + ".");
         }
@@ -152,7 +117,7 @@ bool FontLibrary::Init(std::string* error) {
     }
     // Droid Sans Fallback has Chinese and Japanese but no Hangul, hence a Korean face too.
     for (const char* family : {"Droid Sans Fallback", "NanumGothic"}) {
-        const std::string file = MatchFont(family, true);
+        const std::string file = FontLookup::Match(family, true);
         if (!file.empty()) {
             fallbacks.push_back(file);
         } else {
@@ -184,29 +149,7 @@ std::vector<std::string> FontLibrary::Chain(const std::string& primary) const {
 
 std::string FontLibrary::FindCovering(char32_t codePoint) {
     if (auto it = covering.find(codePoint); it != covering.end()) return it->second;
-    // The installed faces nearest to a plain sans face, best first; the first that has the
-    // character wins.
-    std::string file;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    if (pattern) {
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        if (FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result)) {
-            for (int i = 0; i < set->nfont && file.empty(); ++i) {
-                FcCharSet* has = nullptr;
-                FcChar8* found = nullptr;
-                if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch &&
-                    FcCharSetHasChar(has, codePoint) &&
-                    FcPatternGetString(set->fonts[i], FC_FILE, 0, &found) == FcResultMatch) {
-                    file = reinterpret_cast<const char*>(found);
-                }
-            }
-            FcFontSetDestroy(set);
-        }
-        FcPatternDestroy(pattern);
-    }
+    const std::string file = FontLookup::Covering(codePoint);
     covering[codePoint] = file;
     return file;
 }

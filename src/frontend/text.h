@@ -1,6 +1,6 @@
-// Text: font faces found through fontconfig, and text laid out and rasterised with a
-// per-glyph fallback, so that a string mixing Latin, Cyrillic, Chinese, Japanese and
-// Korean draws every character from the first face that has it.
+// Text: font faces found through fontconfig (shipped with the page on the web), and text laid out
+// and rasterised with a per-glyph fallback, so that a string mixing Latin, Cyrillic, Chinese,
+// Japanese and Korean draws every character from the first face that has it.
 #pragma once
 
 #include <map>

@@ -28,6 +28,7 @@ using Core::IsTrue;
 using Core::LogBadArgument;
 using Core::ParseFloat;
 using Core::ParseInt;
+using Core::SaneSeconds;
 using Core::Scene;
 using T = Core::ArgType;
 constexpr std::string_view kSkipped = "the command is skipped";
@@ -174,10 +175,44 @@ Engine::SceneObject* Node(const std::string& name) {
     return scene ? scene->GetSceneObject(name) : nullptr;
 }
 
+// What a script starts before it acts ("init" runs before the level's components start),
+// so that a component's own start does not undo the command or take a changed place as
+// its own. By index: a start may add components, and children it adds wait in a queue.
+void StartComponents(Engine::SceneObject& object) {
+    for (std::size_t i = 0; i < object.Components().size(); ++i)
+        object.Components()[i]->StartNow();
+}
+
+void StartTree(Engine::SceneObject& object) {
+    if (!object.ActiveInHierarchy()) return;  // nothing below can start
+    StartComponents(object);
+    for (std::size_t i = 0; i < object.ChildCount(); ++i)
+        StartTree(object.Child(i));
+}
+
+// From the top down to `at`, as the frame would start them.
+void StartAbove(Engine::SceneObject* at, const Engine::SceneObject* top) {
+    if (!at) return;
+    if (at != top) StartAbove(at->Parent(), top);
+    StartComponents(*at);
+}
+
+// A command that moves or hides an object reaches what is on it and below it, and what
+// above it took its place at start (a jigsaw takes its pieces' homes).
+void StartAround(Engine::SceneObject& object) {
+    const Scene* scene = Game::ActiveScene();
+    StartAbove(object.Parent(), scene ? &scene->Owner() : nullptr);
+    StartTree(object);
+}
+
+// Started first if it has not yet (an "init" command runs before the level's components
+// start), so that its own start does not undo what the command does.
 template <class C>
 C* NodeComponent(const std::string& name) {
     Engine::SceneObject* object = Node(name);
-    return object ? object->GetComponent<C>() : nullptr;
+    C* component = object ? object->GetComponent<C>() : nullptr;
+    if (component) component->StartNow();
+    return component;
 }
 
 // --- Flow, objects and data ---------------------------------------------------------------
@@ -191,7 +226,11 @@ void SwitchScene(const Args& args) {
 }
 
 void SetVisible(const Args& args) {
-    if (Engine::SceneObject* object = Node(args[0])) object->SetActive(IsTrue(args[1]));
+    Engine::SceneObject* object = Node(args[0]);
+    if (!object) return;
+    const bool show = IsTrue(args[1]);
+    if (!show) StartAround(*object);  // hidden, what is below could not start
+    object->SetActive(show);
 }
 
 void SetEnable(const Args& args) {
@@ -210,14 +249,16 @@ void PlaceObject(const Args& args) {
     // Both are looked up (and cached) even when the first is missing.
     Engine::SceneObject* object = Node(args[0]);
     Engine::SceneObject* target = Node(args[1]);
-    if (object && target) object->Rect().SetWorldPosition(target->Rect().WorldPosition());
+    if (!object || !target) return;
+    StartAround(*object);
+    object->Rect().SetWorldPosition(target->Rect().WorldPosition());
 }
 
 void MoveObject(const Args& args) {
     const std::optional<float> seconds = ParseFloat(args[2]);
-    if (!seconds) {
-        LogBadArgument("MoveObject", Action::Find("MoveObject")->args, 2, args[2], "a number",
-                       kSkipped);
+    if (!seconds || !SaneSeconds(*seconds)) {
+        LogBadArgument("MoveObject", Action::Find("MoveObject")->args, 2, args[2],
+                       seconds ? "a number of seconds up to a day" : "a number", kSkipped);
         return;
     }
     Engine::SceneObject* object = Node(args[0]);
@@ -225,6 +266,7 @@ void MoveObject(const Args& args) {
     if (!object || !target) return;
     auto* mover = object->GetComponent<Elements::Mover>();
     if (!mover) return;
+    StartAround(*object);
     mover->duration = *seconds;
     mover->target = target;
     mover->StartMove();
@@ -264,6 +306,7 @@ void SetButtonState(const Args& args) {
     if (!object) return;
     auto* button = object->GetComponent<Util::ToggleButton>();
     if (!button) return;
+    button->StartNow();  // its start shows the normal look
     const std::optional<int> state = ParseInt(args[1]);
     // The button has four looks; any other number would name none of them.
     if (!state || *state < 0 || *state > 3) {

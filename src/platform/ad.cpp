@@ -1,5 +1,7 @@
 #include "platform/ad.h"
 
+#include <limits>
+
 #include "engine/log.h"
 
 #ifndef PUZZLEBOX_AD_APP_ID
@@ -106,6 +108,11 @@ void Ad::Update(float deltaTime) {
 bool Ad::OnBackKey() {
     AdSdk* sdk = Sdk();
     return sdk && sdk->OnBack();
+}
+
+float Ad::NextWake() {
+    return sdk && (sdk->HasPending() || sdk->Ticking()) ? 0.0f
+                                                        : std::numeric_limits<float>::infinity();
 }
 
 }  // namespace Platform

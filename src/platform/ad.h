@@ -35,6 +35,8 @@ public:
     // The phone's Back key: a video on screen takes it (and closes when it may be closed);
     // true when one did, so the game under it does not move.
     virtual bool OnBack() { return false; }
+    // Whether Tick has work to do now (a video playing on a stand-in's clock).
+    virtual bool Ticking() const { return false; }
 
     Callbacks callbacks;
 
@@ -79,6 +81,8 @@ public:
     static void Update(float deltaTime);
     // The Back key offered to the SDK first; true when a video took it.
     static bool OnBackKey();
+    // 0 while the SDK has callbacks to deliver or runs its clock; infinity otherwise.
+    static float NextWake();
 };
 
 }  // namespace Platform

@@ -48,6 +48,7 @@ public:
     // While the video plays: closed as its button would once it may be skipped; before
     // that the key is taken and nothing happens.
     bool OnBack() override;
+    bool Ticking() const override { return playing; }
 
     // The overlay's close button: rewarded once the video has run to its end.
     void Close();

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/device.h"
 #include "engine/log.h"
@@ -98,10 +103,8 @@ bool KeepAside(const std::string& path, const std::string& suffix, std::string* 
     return Platform::File::Move(path, aside, error);
 }
 
-State& S();
-
-void Tell(Player::Notice notice) {
-    State& s = S();
+// Each kind of failure is told once a run; the store keeps trying at every change.
+void Tell(State& s, Player::Notice notice) {
     if (std::find(s.told.begin(), s.told.end(), notice) != s.told.end()) return;
     s.told.push_back(notice);
     s.notices.push_back(notice);
@@ -123,27 +126,169 @@ Player::Notice KindOf(int err) {
     }
 }
 
-void Write(StoredFile& file, const VantorLib::Order::IBinaryMarshaller& record) {
+// One write (or the delete) of a file of the store, as the game asked for it.
+struct Job {
+    std::string path;
+    std::string aside;  // keep the file there aside under path + aside first
+    std::vector<std::uint8_t> bytes;
+    bool remove = false;
+};
+
+// What a job said, for the log of the game's thread. asideKept: the aside it was given is
+// done with (kept, or nothing was there); otherwise the next write tries it again. A write
+// that failed says what to tell the player, who is told on the game's thread too.
+struct Outcome {
+    std::string path, aside;
+    bool asideKept = true;
+    bool error = false;
+    std::string text;
+    std::optional<Player::Notice> notice;
+};
+
+// Runs a job on whatever thread; what it has to say goes to the outcomes.
+void RunJob(const Job& job, std::vector<Outcome>& outcomes) {
     std::string error;
-    if (!file.aside.empty()) {
-        if (!KeepAside(file.path, file.aside, &error) && Platform::File::Exists(file.path)) {
-            Engine::Log::Error(kChannel, "Could not write " + file.path +
-                                             ": the file there could not be kept aside (" + error +
-                                             "); trying again at the next save.");
-            Tell(KindOf(errno));
+    if (job.remove) {
+        if (!Platform::File::Delete(job.path, &error))
+            outcomes.push_back(
+                {job.path, "", true, true, "Could not delete " + job.path + " (" + error + ").", {}});
+        return;
+    }
+    if (!job.aside.empty()) {
+        const bool kept = KeepAside(job.path, job.aside, &error);
+        const int err = errno;  // this thread's, before anything else sets it
+        if (!kept && Platform::File::Exists(job.path)) {
+            outcomes.push_back({job.path, job.aside, false, true,
+                                "Could not write " + job.path +
+                                    ": the file there could not be kept aside (" + error +
+                                    "); trying again at the next save.",
+                                KindOf(err)});
             return;
         }
-        Engine::Log::Warning(
-            kChannel, "Kept the old " + file.path + " aside as " + file.path + file.aside + ".");
-        file.aside.clear();
+        outcomes.push_back(
+            {job.path, job.aside, true, false,
+             "Kept the old " + job.path + " aside as " + job.path + job.aside + ".", {}});
     }
-    const std::vector<std::uint8_t> bytes = Serializer::SerializeBinary(record);
-    if (!Platform::File::WriteAtomic(file.path, bytes, &error)) {
-        Tell(KindOf(errno));
-        Engine::Log::Error(kChannel, "Could not write " + file.path + " (" + error +
-                                         "); keeping it in memory and trying again at the next "
-                                         "save.");
+            return;
+        }
+        outcomes.push_back(
+            {job.path, job.aside, true, false,
+             "Kept the old " + job.path + " aside as " + job.path + job.aside + "."});
     }
+    if (!Platform::File::WriteAtomic(job.path, job.bytes, &error)) {
+        const int err = errno;
+        outcomes.push_back({job.path, "", true, true,
+                            "Could not write " + job.path + " (" + error +
+                                "); keeping it in memory and trying again at the next save.",
+                            KindOf(err)});
+    }
+}
+
+// Writes the store's files on a thread of its own, in the order they were asked for, so
+// that a save's flushes to disk (two fsyncs, tens of milliseconds each on slow flash) never
+// hold up a frame. A write still waiting when the same file is written again gives way to
+// the newer bytes; each file is replaced whole (written aside, then renamed), as before.
+class WriteBehind {
+public:
+    ~WriteBehind() { Stop(); }
+    void Start() {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (thread.joinable()) return;
+        stopping = false;
+        thread = std::thread([this] { Run(); });
+    }
+    bool Running() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return thread.joinable() && !stopping;
+    }
+    void Add(Job job) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!jobs.empty() && jobs.back().path == job.path && !job.remove && !jobs.back().remove) {
+            if (job.aside.empty()) job.aside = std::move(jobs.back().aside);
+            jobs.back() = std::move(job);
+        } else {
+            jobs.push_back(std::move(job));
+        }
+        wake.notify_all();
+    }
+    // Waits until every job asked for so far is on disk.
+    void Flush() {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [this] { return jobs.empty() && !busy; });
+    }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!thread.joinable()) return;
+            stopping = true;
+            wake.notify_all();
+        }
+        thread.join();  // after the last job
+        thread = std::thread();
+    }
+    bool InFlight() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return busy || !jobs.empty() || !outcomes.empty();
+    }
+    std::vector<Outcome> TakeOutcomes() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(outcomes, {});
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !jobs.empty(); });
+            if (jobs.empty()) break;  // stopping, and nothing is left
+            Job job = std::move(jobs.front());
+            jobs.pop_front();
+            busy = true;
+            lock.unlock();
+            std::vector<Outcome> said;
+            RunJob(job, said);
+            lock.lock();
+            busy = false;
+            for (Outcome& o : said)
+                outcomes.push_back(std::move(o));
+            done.notify_all();
+        }
+        done.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    std::deque<Job> jobs;
+    std::vector<Outcome> outcomes;
+    bool busy = false, stopping = false;
+    std::thread thread;
+};
+
+WriteBehind& Writer() {
+    static WriteBehind writer;
+    return writer;
+}
+
+void Report(State& s, std::vector<Outcome> outcomes);
+
+// A job now on the game's thread, or queued for the writer when it runs.
+void Submit(State& s, Job job) {
+    if (Writer().Running()) {
+        Writer().Add(std::move(job));
+        Report(s, Writer().TakeOutcomes());
+        return;
+    }
+    std::vector<Outcome> said;
+    RunJob(job, said);
+    Report(s, std::move(said));
+}
+
+void Write(State& s, StoredFile& file, const VantorLib::Order::IBinaryMarshaller& record) {
+    Job job;
+    job.path = file.path;
+    job.aside = std::exchange(file.aside, {});
+    job.bytes = Serializer::SerializeBinary(record);
+    Submit(s, std::move(job));
 }
 
 // The store keeps only what a save can hold whole: a longer key or value is refused with a
@@ -157,7 +302,7 @@ bool Fits(std::string_view what, std::string_view text) {
 }
 
 void WriteSettings(State& s) {
-    Write(s.setting, s.settings);
+    Write(s, s.setting, s.settings);
 }
 
 bool Contains(const std::vector<std::string>& list, std::string_view name);
@@ -271,17 +416,94 @@ void Player::SetSetting(std::string_view key, std::int32_t value) {
 
 void Player::Save() {
     State& s = S();
-    Write(s.save, s.playerData);
+    Write(s, s.save, s.playerData);
+}
+
+namespace {
+
+void Report(State& s, std::vector<Outcome> outcomes) {
+    for (Outcome& o : outcomes) {
+        if (!o.asideKept) {
+            // Tried again at the next write, unless a newer fault asked for its own.
+            StoredFile& file = o.path == s.save.path ? s.save : s.setting;
+            if (file.aside.empty()) file.aside = o.aside;
+        }
+        if (o.notice) Tell(s, *o.notice);
+        if (o.error) {
+            Engine::Log::Error(kChannel, o.text);
+        } else {
+            Engine::Log::Warning(kChannel, o.text);
+        }
+    }
+}
+
+}  // namespace
+
+void Player::SetWriteBehind(bool on) {
+    if (on) {
+        Writer().Start();
+        return;
+    }
+    Writer().Stop();
+    if (Slot()) Report(*Slot(), Writer().TakeOutcomes());
+}
+
+void Player::DeliverWriteLog() {
+    if (Slot()) Report(*Slot(), Writer().TakeOutcomes());
+}
+
+bool Player::WritesInFlight() {
+    return Writer().InFlight();
+}
+
+std::vector<std::uint8_t> Player::SaveBytes() {
+    return Serializer::SerializeBinary(S().playerData);
+}
+
+std::vector<std::uint8_t> Player::SettingBytes() {
+    return Serializer::SerializeBinary(S().settings);
+}
+
+namespace {
+template <class T>
+bool ReadsWhole(std::span<const std::uint8_t> bytes, T& record) {
+    if (bytes.size() > kMaxFileBytes) return false;
+    ByteReader reader(bytes);
+    reader.SetDropPartial(true);
+    return record.Unmarshal(reader) && reader.Remaining() == 0;
+}
+}  // namespace
+
+bool Player::Import(std::span<const std::uint8_t> save, std::span<const std::uint8_t> setting,
+                    std::string* error) {
+    Data::PlayerData playerData;
+    Data::Settings settings;
+    const bool saveWhole = ReadsWhole(save, playerData);
+    const bool settingWhole = ReadsWhole(setting, settings);
+    if (!saveWhole || !settingWhole) {
+        if (error) {
+            *error = std::string(!saveWhole ? "the progress" : "the settings") +
+                     " in it is cut short or damaged";
+        }
+        return false;
+    }
+    State& s = S();
+    s.playerData = std::move(playerData);
+    s.settings = std::move(settings);
+    s.global.clear();
+    s.currentItem.clear();
+    Write(s, s.save, s.playerData);
+    Write(s, s.setting, s.settings);
+    Engine::Log::Info(kChannel, "Imported progress and settings.");
+    return true;
 }
 
 void Player::Reset() {
     State& s = S();
-    if (Platform::File::Exists(s.save.path)) {
-        std::string error;
-        if (!Platform::File::Delete(s.save.path, &error)) {
-            Engine::Log::Error(kChannel, "Could not delete " + s.save.path + " (" + error + ").");
-        }
-    }
+    Job job;
+    job.path = s.save.path;
+    job.remove = true;
+    Submit(s, std::move(job));
     s.save.aside.clear();
     s.playerData = Data::PlayerData{};
     s.global.clear();
@@ -394,11 +616,15 @@ std::optional<Puzzles::Pieces> Player::LoadObject(std::string_view key) {
 }
 
 void Player::Reload() {
+    Writer().Flush();  // the files are read again as the writes left them
+    if (Slot()) Report(*Slot(), Writer().TakeOutcomes());
     Slot().reset();
 }
 
 std::vector<Player::Notice> Player::TakeNotices() {
-    return std::exchange(S().notices, {});
+    State& s = S();
+    Report(s, Writer().TakeOutcomes());  // failures the writer met since the last frame
+    return std::exchange(s.notices, {});
 }
 
 std::string_view Player::NoticeLocaId(Notice notice) {

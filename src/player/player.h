@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,17 @@ public:
     static void SaveObject(std::string_view key, const Puzzles::Pieces& value);
     static std::optional<Puzzles::Pieces> LoadObject(std::string_view key);
 
+    // The progress and the settings as their files hold them (written from memory, so
+    // also when a file is missing): what "Export progress" takes along.
+    static std::vector<std::uint8_t> SaveBytes();
+    static std::vector<std::uint8_t> SettingBytes();
+    // Replaces progress and settings with another copy's files, each written whole as a
+    // save is; globals and the item in use are forgotten. Both are checked first as a
+    // damaged save is (read whole to the end marker, nothing after it): if either does not
+    // read, nothing changes and the result is false with the reason in error.
+    static bool Import(std::span<const std::uint8_t> save, std::span<const std::uint8_t> setting,
+                       std::string* error);
+
     // Forgets everything in memory; the next call reads the files again from the
     // persistent-data directory as it is then. A restart of the store, for tests and for
     // the app when it changes the directory.
@@ -78,6 +90,16 @@ public:
     static std::vector<Notice> TakeNotices();
     // The localisation id of the notice's text ("player.save_disk_full", ...).
     static std::string_view NoticeLocaId(Notice notice);
+
+    // Writes and deletes go to a thread of their own, in order, so that the disk's flushes
+    // never hold up a frame (on: a window); off waits for what is queued and writes at once
+    // from then on (the default: headless runs and tests read the files right away).
+    static void SetWriteBehind(bool on);
+    // Logs, on the game's thread, what the writer had to say (a failed write), and
+    // queues the notices of its failures for the player; once a frame.
+    static void DeliverWriteLog();
+    // Whether the writer has writes not yet done or not yet reported.
+    static bool WritesInFlight();
 
     // The live records, for the debugger and tests; change them only through the store.
     static const Data::PlayerData& Progress();

@@ -157,6 +157,13 @@ void ChessBoard::PlacePieces(bool checkComplete) {
             continue;
         }
         chess->InitChess(*this);
+        // Set up again, a piece goes back to its start cell on screen as well, wherever it
+        // was left (even mid-move). The first set-up keeps the authored layout.
+        if (setUp) {
+            const Engine::Vec3 home = GetCellPosition(chess->start);
+            const Engine::Vec3 at = chess->Rect().WorldPosition();
+            chess->Rect().SetWorldPosition({home.x, home.y, at.z});
+        }
         placed.push_back(chess);
         AddChess(chess->start, *chess, checkComplete);
     }
@@ -183,6 +190,7 @@ void ChessBoard::InitChessBoard() {
         matrixCurrent.Set(index / width, index % width, v == block ? block : empty);
     }
     PlacePieces(false);
+    setUp = true;
 }
 
 bool ChessBoard::WriteFootprint(int position, const Chess& chess) {
@@ -272,6 +280,7 @@ void Escape::InitChessBoard() {
     }
     matrixCurrent = MakeMatrix(0);
     PlacePieces(true);
+    setUp = true;
 }
 
 void Escape::AddChess(int position, Chess& chess, bool checkComplete) {

@@ -110,6 +110,7 @@ protected:
     std::vector<Engine::Ref<Elements::Chess>> placed;   // pieces on the board, in order
     std::vector<Engine::Ref<Elements::Chess>> leftOut;  // pieces refused at start
     bool completed = false;
+    bool setUp = false;  // InitChessBoard has run once: later runs move the pieces home
 };
 
 class Escape : public ChessBoard {
@@ -169,6 +170,9 @@ public:
     void OnDrag(Engine::PointerEventData& event) override;
     void OnEndDrag(Engine::PointerEventData& event) override;
     void Update(float deltaTime) override;
+    float NextWake() const override {
+        return dragging || (autoMove && current != MoveDirection::None) ? 0 : NeverWake;
+    }
     // A finger on it is let go, so that once enabled again it finishes its move on its own
     // instead of holding the board lifted for good (the finger's release never reaches it).
     void OnDisable() override;

@@ -1,6 +1,7 @@
 #include "puzzles/grid.h"
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "core/game.h"
@@ -19,10 +20,12 @@ namespace {
 
 // The value after v in a cycle of count pictures. A value at or past the end (authored so,
 // or left by a shorter list) starts the cycle over; without pictures there is no cycle.
+// Counted wide: an authored value at the top of the int range goes back to 0, without
+// pictures too.
 int NextValue(int v, std::size_t count) {
-    const int next = v + 1;
-    if (count == 0) return next;
-    return next < 0 || next >= static_cast<int>(count) ? 0 : next;
+    const long long next = static_cast<long long>(v) + 1;
+    if (count == 0) return next > std::numeric_limits<int>::max() ? 0 : static_cast<int>(next);
+    return next < 0 || next >= static_cast<long long>(count) ? 0 : static_cast<int>(next);
 }
 
 void SetVariable(const std::string& key, const std::string& value) {

@@ -34,6 +34,12 @@ public:
     Engine::Vec3 GetCellPosition(int index) const;
     // Solved when every cell shows its answer: locks the grid and runs completeAction.
     void Check();
+    // The value the answer asks of a cell; -1 without one.
+    int AnswerAt(int index) const {
+        return index >= 0 && static_cast<std::size_t>(index) < answer.size()
+                   ? answer[static_cast<std::size_t>(index)]
+                   : -1;
+    }
 
 protected:
     // Index of a cell among this puzzle's own, or -1.
@@ -71,6 +77,9 @@ public:
     void PlayCurrent();
     void ChangeCell();
     void Reset();
+    // The path entered so far: its last cell and the cells on it.
+    int Current() const { return current; }
+    const std::vector<int>& Entered() const { return map; }
 
 private:
     bool correct = true;

@@ -1,6 +1,7 @@
 #include "puzzles/jigsaw.h"
 
 #include <cmath>
+#include <sstream>
 
 #include "core/game.h"
 #include "core/lint_facts.h"
@@ -91,6 +92,17 @@ void Jigsaw::Start() {
         cell.Owner().SetActive(true);
         if (piece.ok) {
             Lock(cell);
+        } else if (!Core::SaneCoordinate(piece.x) || !Core::SaneCoordinate(piece.y)) {
+            // A damaged save: the piece stays found, shown where the layout has it.
+            std::ostringstream place;
+            place << piece.x << ", " << piece.y;
+            Warn("Jigsaw \"" + puzzlerName + "\": saved piece " + std::to_string(piece.id) +
+                 " lies at (" + place.str() +
+                 "), which is no place on the screen; it is shown at "
+                 "its home, loose.");
+            const Engine::Vec3 home = cell.Rect().WorldPosition();
+            pieces.pieces.back().x = home.x;  // the next save holds a usable place
+            pieces.pieces.back().y = home.y;
         } else {
             const Engine::Vec3 at = cell.Rect().WorldPosition();
             cell.Rect().SetWorldPosition({piece.x, piece.y, at.z});

@@ -37,6 +37,11 @@ public:
     void Check();  // runs completeAction when every piece is fixed or home
 
     const Pieces& SavedPieces() const { return pieces; }
+    // Where a cell belongs (its place at start), and whether it is fixed there.
+    Engine::Vec3 Home(int index) const {
+        return InRange(index) ? positions[static_cast<std::size_t>(index)] : Engine::Vec3{};
+    }
+    bool Fixed(int index) const { return IsFixed(index); }
 
 private:
     bool InRange(int index) const;

@@ -172,6 +172,7 @@ void Slots::AddSlot(int position) {
         Engine::Log::Warning(kChannel, who + ": the tray has no puzzler; nothing changes.");
         return;
     }
+    board->StartNow();  // an "init" may ask before the board has its cells
     const Elements::Cell* source = board->GetCell(position);
     if (!source) {
         Engine::Log::Warning(

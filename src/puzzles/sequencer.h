@@ -69,6 +69,7 @@ public:
     void OnClickCell(Elements::Cell& cell) override;
     void PlaySequence();  // a new cycle from position 0
     void PlayCurrent();   // lights the next position
+    int PlayCursor() const { return playCursor; }
 
 private:
     int playCursor = 0;  // answer entries matched so far
@@ -88,6 +89,7 @@ public:
     void PlaySequence();  // plays entries 0 .. playerCursor
     void PlayCurrent();   // plays one entry
     void Stop();          // the end of a playback
+    int PlayerCursor() const { return playerCursor; }
 
 private:
     int playerCursor = 0;  // last entry of the current round

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <utility>
 
 #include "core/game.h"
@@ -113,7 +114,10 @@ void GameUI::ShowNotices(float deltaTime) {
     for (const Player::Notice told : Player::TakeNotices())
         noticeQueue.emplace_back(Player::NoticeLocaId(told));
     Engine::SceneObject* panel = notice.Get();
-    if (!panel) return;
+    if (!panel) {
+        noticeQueue.clear();  // a shell without the panel has nowhere to show them
+        return;
+    }
     if (noticeLeft > 0) {
         noticeLeft -= deltaTime;
         if (noticeLeft > 0) return;
@@ -128,6 +132,18 @@ void GameUI::ShowNotices(float deltaTime) {
         text->UpdateText();
     }
     noticeLeft = noticeSeconds;
+}
+
+float GameUI::NextWake() const {
+    // The frame that crosses the hint glow's mark, a little after it.
+    const float glow = Game::ActiveScene() && levelTime <= helpEffectTime
+                           ? helpEffectTime - levelTime + 0.01f
+                           : NeverWake;
+    // A notice shown goes when its time is up; one the store has yet to hand over (a write
+    // on the writer's thread) is looked for now and then.
+    float shown = noticeLeft > 0 ? noticeLeft : noticeQueue.empty() ? NeverWake : 0;
+    if (Player::WritesInFlight()) shown = std::min(shown, 0.1f);
+    return std::min({glow, shown, Platform::Ad::NextWake()});
 }
 
 void GameUI::StartGame() {
@@ -216,6 +232,8 @@ void GameUI::LoadScene(const std::string& path) {
 }
 
 void GameUI::LoadSceneNow(const std::string& path) {
+    LoadedShown();  // a switch before the last one was drawn: its line goes first
+    loadStart = std::chrono::steady_clock::now();
     DestroyPuzzle();
     levelTime = 0;
     Engine::SceneObject* parent = container.Get();
@@ -236,8 +254,18 @@ void GameUI::LoadSceneNow(const std::string& path) {
     rect.SetLocalPosition(parent->Rect().LocalPosition());
     rect.SetLocalRotation(0);
     instance->SetName(path);
-    Engine::Log::Info(kChannel, "Loaded " + path);
+    loadedPath = path;
+    if (!loadedAfterDraw) LoadedShown();
     PlayMusicFor(path);
+}
+
+void GameUI::LoadedShown() {
+    if (loadedPath.empty()) return;
+    const std::chrono::duration<double, std::milli> took =
+        std::chrono::steady_clock::now() - loadStart;
+    char ms[32];
+    std::snprintf(ms, sizeof ms, " in %.1f ms", took.count());
+    Engine::Log::Info(kChannel, "Loaded " + std::exchange(loadedPath, {}) + ms);
 }
 
 void GameUI::DestroyPuzzle() {
@@ -510,6 +538,7 @@ void GameUI::ShowHintPictureAt(const std::string& path) {
         Engine::Resources& resources = GetWorld().GetResources();
         picture->sprite =
             resources.Resolve(path, {".svg", ".png"}) ? resources.LoadSprite(path) : nullptr;
+        picture->SetEnabled(picture->sprite != nullptr);  // not a blank box in its colour
     }
     const bool locked = showAd && !Player::PuzzleCompleted("Ad_" + std::to_string(currentLevel));
     if (picture) picture->Owner().SetActive(!locked);

@@ -9,6 +9,7 @@
 // Game::ActiveScene() is null.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ public:
     // Delivers the video SDK's callbacks; counts the level's time for the hint glow; shows
     // the store's notices.
     void Update(float deltaTime) override;
+    // The video SDK's, the hint glow's mark, and a notice's end.
+    float NextWake() const override;
 
     // Before the first frame: open this level at once instead of the main menu, the shell
     // around it as a switch would leave it (the app's --level).
@@ -91,6 +94,12 @@ public:
     // Replaces the current level template by the one at path at once, named by the path.
     void LoadSceneNow(const std::string& path);
     // Destroys the current level and stops the sound it played.
+    // Each switch is logged with its time ("Loaded Prefab/Level/Level_7 in 12.3 ms"). A
+    // window asks for the line after the level's first frame is drawn, so that the time
+    // includes its pictures (LoadedShown); otherwise it is logged at once and times the
+    // template and its instantiation.
+    void SetLoadedLogAfterDraw(bool after) { loadedAfterDraw = after; }
+    void LoadedShown();
     void DestroyPuzzle();
     void UnLoadPuzzle();
     void ShowLevels();
@@ -167,6 +176,9 @@ private:
     std::string hintPicture;  // the picture the open hint shows on request
     std::vector<Engine::Ref<LevelItem>> levelButtons;
     std::string startLevel;
+    bool loadedAfterDraw = false;
+    std::string loadedPath;  // a switch whose line waits for its first frame
+    std::chrono::steady_clock::time_point loadStart;
     bool reportedButtons = false;          // a short level list is logged once
     float levelTime = 0;                   // seconds the current level's scene has run
     std::vector<std::string> noticeQueue;  // localisation ids not yet shown

@@ -1,7 +1,13 @@
 #include "ui/ui_types.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "core/game.h"
+#include "core/scene.h"
+#include "core/solver_moves.h"
+#include "elements/dropper.h"
 #include "engine/registry.h"
 #include "ui/colour_mark.h"
 #include "ui/device_layout.h"
@@ -10,12 +16,38 @@
 #include "ui/item_bar.h"
 #include "ui/keep_upright.h"
 #include "ui/level_item.h"
+#include "ui/progress_transfer.h"
 #include "ui/settings.h"
 #include "ui/toggle_button.h"
 #include "ui/ui_button.h"
 
 namespace Puzzle {
 namespace UI {
+
+namespace {
+
+// --- What the solver may do (core/solver_moves.h) -------------------------------------------
+
+// Every item in the bar dragged onto every dropper of the level that is on.
+void ItemBarMoves(Engine::Component& c, std::vector<Core::SolverMove>& out) {
+    Core::Scene* scene = Game::ActiveScene();
+    if (!scene) return;
+    const auto droppers = scene->Owner().GetComponentsInChildren<Elements::Dropper>(false);
+    for (UIItem* slot : static_cast<ItemBar&>(c).Slots()) {
+        if (!slot || slot->ItemName().empty() || !slot->Owner().ActiveInHierarchy()) continue;
+        for (const Elements::Dropper* dropper : droppers) {
+            if (!dropper->IsActiveAndEnabled()) continue;
+            out.push_back(Core::SolverDrag(
+                slot->Owner(), Core::SolverCenter(dropper->Owner()), &dropper->Owner(),
+                "drag the " + slot->ItemName() + " onto " + dropper->Owner().Name()));
+        }
+    }
+}
+void Tap(Engine::Component& c, std::vector<Core::SolverMove>& out) {
+    out.push_back(Core::SolverTap(c.Owner()));
+}
+
+}  // namespace
 
 void RegisterUiTypes() {
     static bool registered = false;
@@ -93,6 +125,16 @@ void RegisterUiTypes() {
         .Field("solvedName", &LevelItem::solvedName)
         .Field("nameName", &LevelItem::nameName);
 
+    registry.Register<ProgressTransfer>("Puzzle.UI.ProgressTransfer")
+        .Field("btnExport", &ProgressTransfer::btnExport)
+        .Field("btnImport", &ProgressTransfer::btnImport)
+        .Field("btnRate", &ProgressTransfer::btnRate)
+        .Field("btnMore", &ProgressTransfer::btnMore)
+        .Field("notice", &ProgressTransfer::notice)
+        .Field("noticeSeconds", &ProgressTransfer::noticeSeconds)
+        .Method("Export", &ProgressTransfer::Export)
+        .Method("Import", &ProgressTransfer::Import);
+
     registry.Register<Settings>("Puzzle.UI.Settings")
         .Field("btnContinue", &Settings::btnContinue)
         .Field("btnReset", &Settings::btnReset)
@@ -119,6 +161,9 @@ void RegisterUiTypes() {
     registry.Register<UIButton>("Puzzle.UI.UIButton")
         .Field("eventName", &UIButton::eventName)
         .Field("eventParam", &UIButton::eventParam);
+    Core::DeclareSolverKind("Puzzle.UI.ItemBar", {ItemBarMoves, nullptr, nullptr});
+    Core::DeclareSolverKind("Puzzle.UI.UIButton", {Tap, nullptr, nullptr});
+    Core::DeclareSolverKind("Util.ToggleButton", {Tap, nullptr, nullptr});
 }
 
 }  // namespace UI

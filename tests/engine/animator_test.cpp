@@ -248,3 +248,27 @@ TEST_F(Animators, ABadControllerIsOneLineNamingTheAssetAndPathAndPlaysNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a window that holds still asks before it sleeps: an animator is busy while its clip
+// plays or a transition holds, and settled once its clip has ended.
+TEST_F(Animators, TheWorldWakesForAPlayingClipAndSleepsOnceItEnds) {
+    Engine::SceneObject& panel = Panel(kShowHide);
+    auto* animator = panel.GetComponent<Engine::Animator>();
+    EXPECT_EQ(world.NextWake(), 0) << "starts pending";
+    world.Step(0.1f);
+    EXPECT_EQ(world.NextWake(), 0) << "Show is playing";
+    world.Step(0.05f);
+    EXPECT_FALSE(animator->Settled()) << "0.15 s into its 0.2 s";
+    world.Step(0.1f);
+    EXPECT_TRUE(animator->Settled());
+    EXPECT_EQ(world.NextWake(), Engine::Component::NeverWake);
+    animator->SetTrigger("Hide");
+    EXPECT_EQ(world.NextWake(), 0) << "a transition holds";
+    world.Step(0.6f);
+    EXPECT_FALSE(panel.ActiveSelf());
+    EXPECT_EQ(world.NextWake(), Engine::Component::NeverWake) << "closed by its clip";
+}
+
+}  // namespace

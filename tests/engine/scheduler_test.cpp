@@ -157,3 +157,26 @@ TEST_F(SchedulerTest, CancelInvokeDropsEveryPendingCallButNotRoutines) {
 
 }  // namespace
 }  // namespace EngineTest
+
+namespace EngineTest {
+namespace {
+
+TEST_F(SchedulerTest, NextWakeIsTheNextRoutineOfAnActiveOwner) {
+    world.Step(0.1f);
+    EXPECT_EQ(world.NextWake(), Engine::Component::NeverWake);
+    probe->StartRoutine(Routine::After(2.0f, [] {}));
+    probe->StartRoutine(Routine::After(0.5f, [] {}));
+    EXPECT_NEAR(world.NextWake(), 0.5f, 1e-4f);
+    world.Step(0.25f);
+    EXPECT_NEAR(world.NextWake(), 0.25f, 1e-4f);
+    world.Step(0.25f);
+    EXPECT_NEAR(world.NextWake(), 1.5f, 1e-4f) << "the first has run";
+    object->SetActive(false);
+    EXPECT_EQ(world.NextWake(), Engine::Component::NeverWake) << "an inactive owner's waits";
+    object->SetActive(true);
+    world.Events().PointerDown({5, 5});
+    EXPECT_EQ(world.NextWake(), 0) << "input is queued";
+}
+
+}  // namespace
+}  // namespace EngineTest

@@ -69,7 +69,14 @@ TEST_F(LevelRun, ShellReplayGoesFromTheMenuThroughTheFirstLevelAndBack) {
     // the menu after Back from the list.
     std::vector<std::string> flow;
     for (const std::string& line : Lines(ReadText(dir / "log.txt"))) {
-        if (line.starts_with("[shell] ")) flow.push_back(line.substr(8));
+        if (!line.starts_with("[shell] ")) continue;
+        // Each switch comes with its time: "Loaded Prefab/Level/Level_1 in 3.2 ms".
+        const std::size_t in = line.rfind(" in ");
+        ASSERT_NE(in, std::string::npos) << line;
+        double ms = -1;
+        EXPECT_EQ(std::sscanf(line.c_str() + in, " in %lf ms", &ms), 1) << line;
+        EXPECT_TRUE(line.ends_with(" ms") && ms >= 0) << line;
+        flow.push_back(line.substr(8, in - 8));
     }
     const std::vector<std::string> expected = {
         "Loaded Prefab/Level/Level_0", "Loaded Prefab/Level/Level_1", "Loaded Prefab/Level/Level_2",
@@ -112,7 +119,10 @@ TEST_F(LevelRun, SecondsLimitTheRunInGameTime) {
     ASSERT_EQ(Play({}).status, 0);
     EXPECT_EQ(ranLine(), "[app] Ran 1 frame, 0.017 s of game time.");
     const std::vector<std::string> lines = Lines(ReadText(dir / "log.txt"));
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "[shell] Loaded Prefab/Level/Level_0"),
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& line) {
+                               return line.starts_with("[shell] Loaded Prefab/Level/Level_0 in ");
+                           }),
               lines.end());
 }
 

@@ -129,6 +129,32 @@ TEST_F(RenderTest, RotationScaleAndPivot) {
     ExpectColor(AtWorld(190, 1650), 0, 0, 0, "nothing left of the pivot");
 }
 
+TEST_F(RenderTest, ATurnedSpriteKeepsItsTurnedPictureWhileItsAngleHolds) {
+    // The software renderer keeps a small turned picture and copies it, clear around the
+    // shape, tinted and blended as the turned copy itself would be.
+    Box(world->Root(), "Back", {540, 960}, {400, 400}, {0, 0, 1, 1});
+    Engine::Image& diamond = Box(world->Root(), "Diamond", {540, 960}, {100, 100}, {1, 0, 0, 0.5f});
+    diamond.Owner().Rect().SetLocalRotation(45);
+    for (const char* material : {"", "additive"}) {
+        diamond.material = material;
+        const int blue = *material ? 255 : 128;
+        for (int frame = 0; frame < 3; ++frame) {
+            Draw();
+            ExpectColor(AtWorld(540, 960), 128, 0, blue, "the centre");
+            ExpectColor(AtWorld(600, 960), 128, 0, blue, "inside a corner of the diamond");
+            ExpectColor(AtWorld(585, 1005), 0, 0, 255, "beside the diamond, inside its box");
+        }
+    }
+    diamond.material = "";
+    diamond.Owner().Rect().SetLocalRotation(0);  // a square again: its corner is drawn
+    Draw();
+    ExpectColor(AtWorld(585, 1005), 128, 0, 128, "turned back square");
+    diamond.Owner().Rect().SetLocalRotation(30);
+    diamond.color = {0, 1, 0, 1};
+    Draw();
+    ExpectColor(AtWorld(540, 960), 0, 255, 0, "another angle and tint");
+}
+
 TEST_F(RenderTest, ScrollViewClipsItsContent) {
     Engine::Image& view = Box(world->Root(), "View", {540, 960}, {200, 200}, {0, 0, 1, 1});
     auto& scroll = view.Owner().AddComponent<Engine::ScrollView>();

@@ -38,11 +38,12 @@ TEST(RendererChoice, GlRenderersThatRunOnTheCpu) {
 }
 
 TEST(RendererChoice, FactsChooseTheRenderer) {
-    const GlProbeResult llvmpipe{GlProbeResult::Gl, "llvmpipe (LLVM 15.0.6, 256 bits)"};
-    const GlProbeResult intel{GlProbeResult::Gl, "Mesa Intel(R) UHD Graphics 620"};
-    const GlProbeResult noGl{GlProbeResult::NoGl, "cannot make a GL context: no GLX"};
-    const GlProbeResult hung{GlProbeResult::NoAnswer, "nothing within 2000 ms"};
-    const GlProbeResult notRun{GlProbeResult::NotRun, ""};
+    const GlProbeResult llvmpipe{GlProbeResult::Gl, "llvmpipe (LLVM 15.0.6, 256 bits)", {}};
+    const GlProbeResult intel{GlProbeResult::Gl, "Mesa Intel(R) UHD Graphics 620", {}};
+    const GlProbeResult noGl{GlProbeResult::NoGl, "cannot make a GL context: no GLX", {}};
+    const GlProbeResult hung{GlProbeResult::NoAnswer, "nothing within 2000 ms", {}};
+    const GlProbeResult notRun{GlProbeResult::NotRun, "", {}};
+    const GlProbeResult pending{GlProbeResult::Pending, "", {}};
     struct Case {
         RendererMode asked;
         const char* renderDriver;
@@ -59,6 +60,9 @@ TEST(RendererChoice, FactsChooseTheRenderer) {
         {RendererMode::Auto, "", "x11", noGl, true, true, "no GL: cannot make a GL context"},
         {RendererMode::Auto, "", "x11", hung, true, true, "the GL probe gave no answer"},
         {RendererMode::Auto, "", "x11", notRun, false, false, "GL was not probed"},
+        // The first start does not wait for the probe.
+        {RendererMode::Auto, "", "x11", pending, true, true, "GL is being probed"},
+        {RendererMode::Auto, "", "wayland", pending, false, false, "GL is being probed"},
         // Wayland shows a software renderer's pixels through GL anyway.
         {RendererMode::Auto, "", "wayland", llvmpipe, false, false, "GL is a software rasteriser"},
         {RendererMode::Auto, "", "wayland", noGl, true, false, "no GL"},
@@ -162,6 +166,31 @@ TEST_F(GlProbeTest, AProgramThatCannotRunIsNoProbe) {
     // Without a start there is nothing to wait for.
     Frontend::GlProbe never;
     EXPECT_EQ(never.Finish(1000).outcome, GlProbeResult::NotRun);
+}
+
+TEST_F(GlProbeTest, AnAnswerIsSavedPerDisplayAndForgottenWhenItsGlFilesChange) {
+    // The probe lists the files its GL came from before its answer.
+    const fs::path driver = dir / "driver.so";
+    std::ofstream(driver) << "one";
+    const std::string listing = "echo \"file " + driver.string() + " $(stat -c '%s %.9Y' " +
+                                driver.string() + ")\"; echo 'gl Mesa Intel(R) UHD Graphics 620'";
+    const GlProbeResult gl = Run(listing);
+    ASSERT_EQ(gl.outcome, GlProbeResult::Gl);
+    ASSERT_EQ(gl.files.size(), 1u);
+    const std::string answers = (dir / "answers").string();
+    EXPECT_FALSE(Frontend::LoadGlAnswer(answers, "DISPLAY=:1\n"));
+    Frontend::SaveGlAnswer(answers, "DISPLAY=:1\n", gl);
+    const auto again = Frontend::LoadGlAnswer(answers, "DISPLAY=:1\n");
+    ASSERT_TRUE(again) << gl.files[0];
+    EXPECT_EQ(again->outcome, GlProbeResult::Gl);
+    EXPECT_EQ(again->text, "Mesa Intel(R) UHD Graphics 620");
+    EXPECT_FALSE(Frontend::LoadGlAnswer(answers, "DISPLAY=:2\n")) << "another display";
+    // A driver updated (another size) makes the answer stale.
+    std::ofstream(driver) << "an update";
+    EXPECT_FALSE(Frontend::LoadGlAnswer(answers, "DISPLAY=:1\n"));
+    // An answer without files cannot tell a change, so it is not kept.
+    Frontend::SaveGlAnswer(answers, "DISPLAY=:3\n", {GlProbeResult::Gl, "x", {}});
+    EXPECT_FALSE(Frontend::LoadGlAnswer(answers, "DISPLAY=:3\n"));
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ TEST_F(WindowRun, EveryRendererDrawsTheLevelAsTheCanvasDoes) {
         const char* renderer;  // the log line's start, after "Renderer: "
     };
     const Case cases[] = {
+        // The first start does not wait for the probe; its answer chooses the next.
+        {{}, {}, "software, into the window's own framebuffer (GL is being probed"},
         {{}, {}, "software, into the window's own framebuffer (GL is a software rasteriser: "},
         {{"--renderer", "software"}, {}, "software, into the window's own framebuffer ("},
         {{}, {"SDL_RENDER_DRIVER=software"}, "software, into the window's own framebuffer ("},
@@ -187,6 +189,63 @@ TEST_F(WindowRun, ASecondGameSaysTheGameIsRunningAndASignalEndsTheFirst) {
     const std::string text = ReadText(log);
     EXPECT_TRUE(Has(text, "[app] Stopped by SIGTERM.")) << text;
     EXPECT_TRUE(Has(text, "[app] Ran ")) << text;
+}
+
+int FramesRun(const std::string& log) {
+    for (const std::string& line : Lines(log)) {
+        int frames = 0;
+        if (std::sscanf(line.c_str(), "[app] Ran %d frame", &frames) == 1) return frames;
+    }
+    return -1;
+}
+
+TEST_F(WindowRun, AStillWindowSleepsUntilItsNextTimer) {
+    // A room that shows its lid by a command delayed 1.5 s, and nothing else that moves:
+    // the window sleeps between the level's start and that timer, then until the end.
+    const fs::path content = dir / "content";
+    fs::copy(Content, content, fs::copy_options::recursive);
+    std::ofstream(content / "Prefab" / "Level" / "Level_21.json") << R"({
+      "name": "Level_21", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+      "components": [{"type": "Puzzle.Core.Scene", "configAsset": "Scripts/Level_21"}],
+      "children": [
+        {"name": "Lid", "active": false, "rect": {"size": [380, 60]},
+         "components": [{"type": "Engine.Image", "color": "#d8a47f"}]}]})";
+    std::ofstream(content / "Scripts" / "Level_21.script.json") << R"({"type": "scene_data",
+      "execs": [{"name": "init", "execs": [{"cmds": [
+        {"name": "SetVisible", "args": ["Lid", "true"], "delay": 1.5}]}]}]})";
+    const fs::path shot = dir / "still.png";
+    const std::string log = (dir / "still.log").string();
+    std::vector<std::string> command = {"env",
+                                        "DISPLAY=" + display,
+                                        "SDL_VIDEODRIVER=x11",
+                                        "XDG_CACHE_HOME=" + (dir / "cache").string(),
+                                        "LSAN_OPTIONS=suppressions=" + Suppressions(),
+                                        Binary.string(),
+                                        "--content",
+                                        content.string(),
+                                        "--data-dir",
+                                        (dir / "data").string(),
+                                        "--log",
+                                        log,
+                                        "--level",
+                                        "Level_21",
+                                        "--seconds",
+                                        "3",
+                                        "--screenshot",
+                                        shot.string()};
+    const Result result = RunGame(command, false);
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::string text = ReadText(log);
+    EXPECT_NE(text.find("[shell] Loaded Prefab/Level/Level_21 in "), std::string::npos) << text;
+    // 180 frames at 60 a second; the overlay's fade and the level's start take a few dozen.
+    const int frames = FramesRun(text);
+    EXPECT_GT(frames, 0) << text;
+    EXPECT_LT(frames, 90) << text;
+    EXPECT_NE(text.find("3.000 s of game time"), std::string::npos) << text;
+    const Picture picture(shot);
+    ASSERT_TRUE(picture.Loaded());
+    ExpectNear(picture.At(picture.Width() / 2, picture.Height() / 2), {0xd8, 0xa4, 0x7f},
+               "the lid the timer showed");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST_F(ShellLevel, StartsAtTheMainMenuWithEveryPanelClosed) {
     }
     EXPECT_EQ(Puzzle::Game::UI(), ui);
     EXPECT_EQ(ui->LevelButtons().size(), 20u);
-    EXPECT_TRUE(log.Contains("Loaded Prefab/Level/Level_0"));
+    EXPECT_EQ(Loads("Prefab/Level/Level_0"), 1);
 }
 
 // Which buttons the list shows open, locked and hidden, and where "Continue" goes.
@@ -110,7 +110,7 @@ TEST_F(ShellLevel, SwitchSceneShowsTheNumberAtOnceAndTheLevelAfterTheOverlay) {
     EXPECT_TRUE(Active("TopBar") && Active("BottomBar"));
     EXPECT_FALSE(menu) << "the menu went";
     EXPECT_NE(Puzzle::Game::ActiveScene(), nullptr) << "the level's scene started";
-    EXPECT_EQ(Count("Loaded Prefab/Level/Level_12"), 1);
+    EXPECT_EQ(Loads("Prefab/Level/Level_12"), 1);
 }
 
 TEST_F(ShellLevel, ABadLevelNameChangesNothingAndAMissingLevelLeadsToTheList) {
@@ -197,7 +197,7 @@ TEST_F(ShellLevel, StartLevelOpensInTheShellWithoutTheMenu) {
     EXPECT_EQ(Current(), "Prefab/Level/Level_3");
     EXPECT_TRUE(Active("TopBar") && Active("BottomBar"));
     EXPECT_EQ(Find("TopBar/LevelText").GetComponent<Engine::Text>()->text, "3");
-    EXPECT_EQ(Count("Loaded Prefab/Level/Level_0"), 0);
+    EXPECT_EQ(Loads("Prefab/Level/Level_0"), 0);
 }
 
 TEST_F(ShellLevel, SoundSwitchStopsWhatPlaysAndComesBack) {

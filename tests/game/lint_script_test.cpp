@@ -64,10 +64,12 @@ TEST(LintTest, FaultyScriptGivesOneLinePerFaultWithItsPlace) {
     SceneData data = CleanScript();
     data.conditions.push_back(Conditions("hasKey", {Is("hasitem", {"key"}), Is("GetData", {"k"})}));
     data.execs.push_back(Group(
-        "door", {When("hasCoin",
-                      {Cmd("setvisible", {"Door", "true"}), Cmd("Teleport", {"Door"}),
-                       Cmd("SetVisible", {"Door"}), Cmd("RunAction", {"close{{n}}x"}),
-                       Cmd("RunAction", {"opn"}), Cmd("MoveObject", {"Box", "Door", "soon"})})}));
+        "door",
+        {When("hasCoin", {Cmd("setvisible", {"Door", "true"}), Cmd("Teleport", {"Door"}),
+                          Cmd("SetVisible", {"Door"}), Cmd("RunAction", {"close{{n}}x"}),
+                          Cmd("RunAction", {"opn"}), Cmd("MoveObject", {"Box", "Door", "soon"}),
+                          Cmd("MoveObject", {"Box", "Door", "1e30"}),
+                          Cmd("SetData", {"a", "b"}, 0, 3, 1e30f)})}));
     EXPECT_EQ(
         Lines(LintScript(data, nullptr)),
         (Strings{
@@ -91,6 +93,10 @@ TEST(LintTest, FaultyScriptGivesOneLinePerFaultWithItsPlace) {
             "group name can match",
             "exec group 3 \"door\", executor 0, command 5: MoveObject seconds \"soon\" is not a "
             "number",
+            "exec group 3 \"door\", executor 0, command 6: MoveObject seconds \"1e30\" is longer "
+            "than a day; the command is skipped",
+            "exec group 3 \"door\", executor 0, command 7: a delay of 2e+30 s is not a wait a "
+            "level can mean; the scene skips that run",
         }));
 }
 
@@ -325,3 +331,35 @@ TEST(LintTest, TemplateComponentsThatCannotWorkAreFound) {
 
 }  // namespace
 }  // namespace ScriptTest
+
+namespace {
+
+// The lint's node lookup finds what the engine's deep lookup finds: a path from any object
+// below the scene's, each step the first child of that name.
+TEST(LintTest, NodeLookupTakesTheFirstChildOfANameAsTheEngineDoes) {
+    Puzzle::RegisterGameTypes();
+    const std::string json = R"({"name": "Level", "children": [
+      {"name": "Room", "components": [{"type": "Puzzle.Core.Scene"}], "children": [
+        {"name": "Shelf", "children": [{"name": "Book"}]},
+        {"name": "Shelf", "children": [{"name": "Vase"}]},
+        {"name": "Desk", "children": [{"name": "Drawer", "children": [{"name": "Key"}]}]}]},
+      {"name": "Outside"}]})";
+    std::string error;
+    Engine::World world;
+    const auto level =
+        Puzzle::Core::ReadLintTemplate(world.GetTemplates(), json, "Level.json", &error);
+    ASSERT_TRUE(level) << error;
+    const std::pair<const char*, bool> cases[] = {
+        {"Shelf/Book", true}, {"Shelf/Vase", false},  // the second shelf is never reached
+        {"Drawer/Key", true}, {"Desk/Drawer/Key", true},
+        {"Key", true},        {"Desk//Key", false},
+        {"Outside", false},  // beside the scene's object
+        {"Room", false},      {"Drawer/Lock", false},
+        {"S{{n}}elf", true},  {"Nothing{{n}}", false},
+        {"this", true},
+    };
+    for (const auto& [node, found] : cases)
+        EXPECT_EQ(level->HasNode(node), found) << node;
+}
+
+}  // namespace

@@ -148,3 +148,46 @@ TEST_F(PlayerStoreTest, AnUnreadableSaveIsToldAndReadBackOnceItReads) {
     Restart();
     EXPECT_EQ(Player::AllItems(), (std::vector<std::string>{"b", "a"}));
 }
+
+// In a window the files are written behind the frames: in the order asked for, a failed
+// write logged on the game's thread, and everything on disk once write-behind stops.
+TEST_F(PlayerStoreTest, WritesBehindTheFramesKeepTheirOrderAndTheirFailures) {
+    Player::AddItem("a");
+    Player::SetWriteBehind(true);
+    Engine::LogCapture log;
+    for (const char* item : {"b", "c", "d"})
+        Player::AddItem(item);
+    Player::Reset();  // the delete waits for the writes before it
+    Player::AddItem("e");
+    Player::SetSetting("language", 3);
+    Player::SetWriteBehind(false);
+    EXPECT_TRUE(log.Lines().empty());
+    Restart();
+    EXPECT_EQ(Player::AllItems(), std::vector<std::string>{"e"});
+    EXPECT_EQ(Player::GetSetting("language"), 3);
+
+    // A write that fails behind the frames is logged by the game's thread's next delivery,
+    // the player is told there too, and the next save writes the file whole.
+    Player::SetWriteBehind(true);
+    EXPECT_TRUE(Player::TakeNotices().empty());
+    {
+        FullDisk full(4);
+        Player::AddItem("f");
+        for (int i = 0; i < 1000 && log.Lines().empty(); ++i) {
+            ::usleep(5000);
+            Player::DeliverWriteLog();
+        }
+    }
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("Could not write " + SavePath() +
+                                  " (cannot write: File too large)"),
+              std::string::npos);
+    EXPECT_EQ(Player::TakeNotices(), (std::vector<Player::Notice>{Player::Notice::DiskFull}));
+    EXPECT_FALSE(Player::WritesInFlight());
+    Player::Reload();  // waits for the writer; reads the files as it left them
+    EXPECT_EQ(Player::AllItems(), std::vector<std::string>{"e"});
+    Player::AddItem("g");
+    Player::SetWriteBehind(false);
+    Restart();
+    EXPECT_EQ(Player::AllItems(), (std::vector<std::string>{"e", "g"}));
+}

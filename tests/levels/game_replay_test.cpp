@@ -23,7 +23,8 @@ TEST_F(GameReplay, PlaysAllTwentyLevelsInOrderAndEndsOnTheLevelList) {
     std::vector<std::string> loaded;
     bool listAfterLast = false;
     for (const std::string& line : Lines(ReadText(dir / "log.txt"))) {
-        if (line.starts_with("[shell] Loaded Prefab/Level/")) loaded.push_back(line.substr(28));
+        if (line.starts_with("[shell] Loaded Prefab/Level/"))
+            loaded.push_back(line.substr(28, line.find(" in ") - 28));
         if (!loaded.empty() && loaded.back() == "Level_20" &&
             line.find("showing the level list") != std::string::npos)
             listAfterLast = true;

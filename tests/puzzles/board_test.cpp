@@ -543,4 +543,38 @@ TEST_F(BoardTest, TheDocumentedSnippetWorksWhenCopied) {
     EXPECT_FALSE(audioOut.Events().empty()) << "the drag played its sound";
 }
 
+TEST_F(BoardTest, ABoardSetUpAgainByNameIsPlayedAgainFromItsStart) {
+    ASSERT_NE(Play(ReadFixture("boards.json")), nullptr);
+    Chess& bar = Piece("Arrange/Bar");
+    Chess& box = Piece("Arrange/Box");
+    ChessBoard& arrange = BoardAt("Arrange");
+    const Engine::Vec3 barStart = Where(bar), boxStart = Where(box);
+    const auto solve = [&] {
+        Hold({490, 1410}, {620, 1450});
+        Up({620, 1450});
+        driver.StepFrames(10);
+        Slide({440, 1310}, {470, 1460});
+    };
+    solve();
+    ASSERT_EQ(Runs("arranged"), 1);
+    ASSERT_EQ(bar.Position(), 1);
+    // Set up again with the box half way between two cells: every piece is back on its
+    // start cell, on screen as on the board.
+    Hold({440, 1410}, {440, 1360});
+    ASSERT_FALSE(box.OnNode());
+    ASSERT_TRUE(arrange.CallMethod("InitChessBoard"));
+    Up({440, 1360});
+    driver.StepFrames(20);
+    EXPECT_EQ(Where(bar), barStart);
+    EXPECT_EQ(Where(box), boxStart);
+    EXPECT_EQ(bar.Position(), 0);
+    EXPECT_EQ(box.Position(), 3);
+    EXPECT_EQ(LookOf(bar), Look::Normal);
+    EXPECT_FALSE(arrange.IsDragging());
+
+    solve();
+    EXPECT_EQ(Runs("arranged"), 2) << "the second solve runs the group again";
+    EXPECT_EQ(Where(box), (Engine::Vec3{440, 1410, 0}));
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // The jigsaw played headless from a template: pieces found by taps, dragged home, kept
 // across restarts of the level, and the script's mistakes and damaged saves survived.
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -229,6 +231,36 @@ TEST_F(JigsawTest, SavedPiecesThatDoNotFitTheLayoutAreSkipped) {
     DragTo(2, {490, 910});
     EXPECT_EQ(Count(Ran("done")), 1);
     EXPECT_EQ(Saved().size(), 3u);  // the stray entries are gone from the save as well
+}
+
+TEST_F(JigsawTest, SavedPlacesThatAreNoUsableNumbersLeaveTheLoosePieceAtHome) {
+    const float inf = std::numeric_limits<float>::infinity();
+    Pieces saved;
+    saved.pieces = {Made(1, false, inf, 100), Made(2, false, 100, std::nanf("")),
+                    Made(3, false, 3e9f, -inf)};
+    Puzzle::Player::SaveObject("jig", saved);
+    Restart();
+    Open();
+    for (int i : {1, 2, 3}) {
+        EXPECT_EQ(At(i), kHome[i]) << i;
+        EXPECT_TRUE(Obj(i).ActiveSelf()) << i;
+        EXPECT_FALSE(Locked(i)) << i;
+    }
+    EXPECT_EQ(Count("Jigsaw \"jig\": saved piece 1 lies at (inf, 100), which is no place on "
+                    "the screen; it is shown at its home, loose."),
+              1);
+    int lines = 0;
+    for (const std::string& line : log.Lines())
+        lines += line.find("which is no place on the screen") != std::string::npos;
+    EXPECT_EQ(lines, 3);
+
+    // Still found: nudged, each snaps home, and the save holds numbers again.
+    for (int i : {1, 2})
+        DragTo(i, Engine::HeadlessDriver::CenterOf(Obj(i)) + Engine::Vec2{4, 0});
+    for (const Piece& piece : Saved()) {
+        EXPECT_TRUE(std::isfinite(piece.x) && std::isfinite(piece.y)) << piece.id;
+        EXPECT_EQ(piece.ok, piece.id != 3) << piece.id;
+    }
 }
 
 }  // namespace

@@ -107,5 +107,67 @@ TEST(PuzzleLintTest, MissingGroupsAndStuckFieldsAreFound) {
             "still"}));
 }
 
+// A jigsaw of three pieces (one on an inactive object is never collected), a disabled
+// stepper, and a script whose init reaches them.
+const char* kJigsawLevel = R"({
+  "name": "Level_9",
+  "components": [{"type": "Puzzle.Core.Scene"}],
+  "children": [
+    {"name": "Picture", "components": [{"type": "Puzzle.Puzzles.Jigsaw", "puzzlerName": "jig",
+                                        "existingPieces": [0, 3, 1, 0, -1]}],
+     "children": [
+       {"name": "P0", "components": [{"type": "Puzzle.Elements.Cell"}]},
+       {"name": "P1", "components": [{"type": "Puzzle.Elements.Cell"}]},
+       {"name": "P2", "components": [{"type": "Puzzle.Elements.Cell"}]},
+       {"name": "Box", "active": false, "children": [
+         {"name": "P3", "components": [{"type": "Puzzle.Elements.Cell"}]}]}]},
+    {"name": "Dial", "components": [{"type": "Puzzle.Elements.CircleStepper", "elementName": "dial",
+                                     "enabled": false, "step": 4}]},
+    {"name": "Lamp", "components": [{"type": "Puzzle.Elements.Clicker", "elementName": "lamp",
+                                     "enabled": false}]}
+  ]
+})";
+
+TEST(PuzzleLintTest, JigsawPiecesAndInitCallsBeforeAStartAreFound) {
+    Puzzle::RegisterGameTypes();
+    std::string error;
+    const auto level = LintRead::ReadTemplate(kJigsawLevel, "Level_9.json", &error);
+    ASSERT_TRUE(level) << error;
+    SceneData data;
+    data.execs = {
+        Group("init",
+              {Cmd("CallElement", {"dial", "StartMove"}), Cmd("SetEnable", {"lamp", "true"}),
+               Cmd("SetEnable", {"lamp", "false"}), Cmd("CallPuzzler", {"jig", "AddPiece", "2"})}),
+        Group("found", {Cmd("CallPuzzler", {"jig", "AddPiece", "3"}),
+                        Cmd("CallPuzzler", {"jig", "AddPiece", "two"}),
+                        Cmd("CallPuzzler", {"jig", "AddPiece", "{{i}}"}),
+                        Cmd("CallPuzzler", {"jig", "AddPiece"}),
+                        Cmd("CallElement", {"dial", "StartMove"})})};
+    Strings out;
+    for (const auto& issue : LintScript(data, &*level))
+        out.push_back(issue.ToString() + (issue.warning ? " (warning)" : ""));
+    const std::string piece = "; it is skipped at start and the picture can never be finished";
+    EXPECT_EQ(out,
+              (Strings{"exec group 0 \"init\", executor 0, command 0: CallElement \"dial\" from "
+                       "init reaches a component authored disabled, which has not started; its "
+                       "start comes when it is enabled and may undo the call (enable it first) "
+                       "(warning)",
+                       "exec group 1 \"found\", executor 0, command 0: CallPuzzler \"jig\" "
+                       "AddPiece 3 is not a piece of the jigsaw (it has 3)",
+                       "exec group 1 \"found\", executor 0, command 1: CallPuzzler \"jig\" "
+                       "AddPiece index \"two\" is not a whole number",
+                       "exec group 1 \"found\", executor 0, command 3: CallPuzzler \"jig\" "
+                       "AddPiece names no piece index",
+                       "/children/0/components/0/existingPieces/1: existing piece 3 is not a "
+                       "piece of the jigsaw (it has 3)" +
+                           piece,
+                       "/children/0/components/0/existingPieces/3: existing piece 0 is listed "
+                       "again" +
+                           piece,
+                       "/children/0/components/0/existingPieces/4: existing piece -1 is not a "
+                       "piece of the jigsaw (it has 3)" +
+                           piece}));
+}
+
 }  // namespace
 }  // namespace ScriptTest

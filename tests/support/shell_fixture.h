@@ -161,6 +161,14 @@ protected:
     int Count(const std::string& line) const {
         return static_cast<int>(std::count(log.Lines().begin(), log.Lines().end(), line));
     }
+    // Switches to the template at path logged, each with its time ("Loaded P in 1.2 ms").
+    int Loads(const std::string& path) const {
+        const std::string head = "Loaded " + path + " in ";
+        return static_cast<int>(
+            std::count_if(log.Lines().begin(), log.Lines().end(), [&](const std::string& line) {
+                return line.starts_with(head) && line.ends_with(" ms");
+            }));
+    }
 
     Engine::LogCapture log;
     Engine::RecordingAudioOutput audioOut;

@@ -19,6 +19,7 @@ int RunBuild(const Args& args);
 int RunTypes(const Args& args);
 int RunLoca(const Args& args);
 int RunLocaCheck(const Args& args);  // "loca check CONTENT_DIR"
+int RunSolve(const Args& args);
 
 // "ordtool: " + message, on stderr.
 void PrintError(const std::string& message);

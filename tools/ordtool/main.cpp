@@ -1,5 +1,5 @@
 // ordtool: dump record files as JSON, build them from JSON, lint level scripts, list the
-// component types.
+// component types, explore a level for its solution and its dead ends.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,6 +26,9 @@ const Subcommand kSubcommands[] = {
     {"loca", OrdTool::RunLoca,
      "ordtool loca TABLE.csv -o OUT [--define TEXT] [--complete]\n"
      "  ordtool loca check CONTENT_DIR"},
+    {"solve", OrdTool::RunSolve,
+     "ordtool solve CONTENT_DIR LEVEL [--json REPORT.json] [--write-replay FILE] "
+     "[--budget SECONDS]"},
 };
 
 void PrintUsage(std::FILE* to) {

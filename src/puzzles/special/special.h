@@ -33,6 +33,7 @@ public:
 
     void Start() override;
     void Update(float deltaTime) override;
+    float NextWake() const override { return inert ? NeverWake : 0; }
     // Shows the current hour on text1; called by the authored "Change" clip when it ends.
     void UpdateText();
 
@@ -51,6 +52,7 @@ class Accelerator : public Core::Element {
 public:
     void Start() override;
     void Update(float deltaTime) override;
+    float NextWake() const override { return 0; }  // samples the tilt on its clock
 
 private:
     Engine::Animator* animator = nullptr;
