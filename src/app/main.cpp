@@ -403,8 +403,6 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
     struct WriteBehindOff {
         ~WriteBehindOff() { Puzzle::Player::SetWriteBehind(false); }
     } writeBehindOff;
-    // A signal ends the wait of a still window too.
-    App::WakeEventsOnStop();
 #endif
     // A replay of the recording must start from the same tilt.
     if (recording && options.acceleration) recording->Accel(*options.acceleration, 0);

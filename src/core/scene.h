@@ -79,10 +79,11 @@ public:
     // first bound are dropped; a variable set longer than the second keeps its old value (a
     // filled argument is cut there); commands past the third in one frame (a command with
     // long arguments counts one more for each KiB of them) run in the next frames, in order.
-    // The frame's bound is twice a run's: one run never waits for a later frame on its own.
+    // The frame's bound is four runs' worth: a run never waits for a later frame on its own,
+    // nor do a few in one frame.
     static constexpr int kMaxPendingCommands = 10000;
     static constexpr std::size_t kMaxVariableBytes = 65535;
-    static constexpr long kMaxCommandsPerFrame = 2L * kMaxCommandRuns;
+    static constexpr long kMaxCommandsPerFrame = 4L * kMaxCommandRuns;
 
     // Told the name of every group run, for tools that follow which groups ever run.
     using RunObserver = void (*)(const std::string& group);

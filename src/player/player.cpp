@@ -150,8 +150,12 @@ void RunJob(const Job& job, std::vector<Outcome>& outcomes) {
     std::string error;
     if (job.remove) {
         if (!Platform::File::Delete(job.path, &error))
-            outcomes.push_back(
-                {job.path, "", true, true, "Could not delete " + job.path + " (" + error + ").", {}});
+            outcomes.push_back({job.path,
+                                "",
+                                true,
+                                true,
+                                "Could not delete " + job.path + " (" + error + ").",
+                                {}});
         return;
     }
     if (!job.aside.empty()) {
@@ -165,15 +169,12 @@ void RunJob(const Job& job, std::vector<Outcome>& outcomes) {
                                 KindOf(err)});
             return;
         }
-        outcomes.push_back(
-            {job.path, job.aside, true, false,
-             "Kept the old " + job.path + " aside as " + job.path + job.aside + ".", {}});
-    }
-            return;
-        }
-        outcomes.push_back(
-            {job.path, job.aside, true, false,
-             "Kept the old " + job.path + " aside as " + job.path + job.aside + "."});
+        outcomes.push_back({job.path,
+                            job.aside,
+                            true,
+                            false,
+                            "Kept the old " + job.path + " aside as " + job.path + job.aside + ".",
+                            {}});
     }
     if (!Platform::File::WriteAtomic(job.path, job.bytes, &error)) {
         const int err = errno;

@@ -79,7 +79,8 @@ TEST_F(HostileContent, EveryBoundGivesOneLocatedMessage) {
         group["execs"].insert(group["execs"].begin(),
                               nlohmann::json::parse(R"({"cmds": [{"name": "RunAction",
                                   "args": ["grow"]}, {"name": "RunAction", "args": ["double"]},
-                                  {"name": "RunAction", "args": ["huge"]}]})"));
+                                  {"name": "RunAction", "args": ["huge"], "delay": 0.001,
+                                   "range": 5}, {"name": "RunAction", "args": ["huger"]}]})"));
     }
     script["execs"].push_back(nlohmann::json::parse(R"({"name": "grow", "execs": [{"cmds": [
         {"name": "RunAction", "args": ["grow"], "delay": 0.001},
@@ -88,7 +89,9 @@ TEST_F(HostileContent, EveryBoundGivesOneLocatedMessage) {
         {"name": "SetData", "args": ["v", "{{v}}{{v}}x"]},
         {"name": "RunAction", "args": ["double"], "delay": 0.001}]}]})"));
     script["execs"].push_back(nlohmann::json::parse(R"({"name": "huge", "execs": [{"cmds": [
-        {"name": "SetData", "args": ["y", "{{i}}"], "range": 200000}]}]})"));
+        {"name": "SetData", "args": ["y", "{{i}}"], "range": 60000}]}]})"));
+    script["execs"].push_back(nlohmann::json::parse(R"({"name": "huger", "execs": [{"cmds": [
+        {"name": "SetData", "args": ["w", "{{i}}"], "range": 2147483647}]}]})"));
     std::ofstream(source, std::ios::trunc) << script.dump(1);
     fs::last_write_time(
         source, fs::last_write_time(content / "Scripts" / "Level_4.ord") + std::chrono::seconds(5));
@@ -132,8 +135,10 @@ TEST_F(HostileContent, EveryBoundGivesOneLocatedMessage) {
           "JSON (a NUL byte, which JSON text never holds)"}},
         {{"--level", "Level_4", "--replay", replay},
          0,
-         {"group \"huge\", executor 0, command 0: SetData: more than 50000 commands in one "
+         {"group \"huge\", executor 0, command 0: SetData: more than 262144 commands in one "
           "frame; the rest runs in the next frames, in order.",
+          "group \"huger\", executor 0, command 0: more than 65536 commands run at once (a "
+          "range too large, or groups running each other); the run stops here.",
           "group \"double\", executor 0, command 0: SetData: an argument filled to more than 65535 "
           "bytes; it is cut there.",
           "delayed commands are waiting (a group that schedules itself?)"}},

@@ -168,6 +168,14 @@ TEST_F(WindowRun, EveryRendererDrawsTheLevelAsTheCanvasDoes) {
 
 namespace {
 
+int FramesRun(const std::string& log) {
+    for (const std::string& line : Lines(log)) {
+        int frames = 0;
+        if (std::sscanf(line.c_str(), "[app] Ran %d frame", &frames) == 1) return frames;
+    }
+    return -1;
+}
+
 // A second windowed game on the same data directory says the game is running and exits;
 // the first, stopped by a signal, ends as at a normal end.
 TEST_F(WindowRun, ASecondGameSaysTheGameIsRunningAndASignalEndsTheFirst) {
@@ -184,19 +192,15 @@ TEST_F(WindowRun, ASecondGameSaysTheGameIsRunningAndASignalEndsTheFirst) {
                                        " is in use by another run of the game (process " +
                                        std::to_string(first) + "))"))
         << second.output;
+    // By now the menu is still and the window asleep in its wait for events: the signal
+    // must end that wait.
+    ::sleep(2);
     ASSERT_EQ(::kill(first, SIGTERM), 0);
     EXPECT_EQ(FinishGame(first, 30), 143) << ReadText(output);
     const std::string text = ReadText(log);
     EXPECT_TRUE(Has(text, "[app] Stopped by SIGTERM.")) << text;
     EXPECT_TRUE(Has(text, "[app] Ran ")) << text;
-}
-
-int FramesRun(const std::string& log) {
-    for (const std::string& line : Lines(log)) {
-        int frames = 0;
-        if (std::sscanf(line.c_str(), "[app] Ran %d frame", &frames) == 1) return frames;
-    }
-    return -1;
+    EXPECT_LT(FramesRun(text), 120) << "the window slept while still: " << text;
 }
 
 TEST_F(WindowRun, AStillWindowSleepsUntilItsNextTimer) {

@@ -439,5 +439,34 @@ TEST_F(ShellLevel, ASaveThatCannotBeWrittenIsToldOnScreenInThePlayersLanguage) {
     Engine::Device::SetLanguage(Engine::DeviceLanguage::English);
 }
 
+// In a window the save is written on the writer's thread: a failure there is told on the
+// game's thread all the same, a frame or so later, and the shell looks again while the
+// write is out rather than sleeping on.
+TEST_F(ShellLevel, ASaveThatFailsBehindTheFramesIsToldOnScreenToo) {
+    world.GetResources().SetRoot(std::filesystem::path(PUZZLEBOX_BINARY_DIR) / "content");
+    shell = world.Instantiate("Prefab/UI/Shell", world.Root());
+    ASSERT_NE(shell, nullptr);
+    ui = shell->GetComponent<Puzzle::UI::GameUI>();
+    driver.StepFrames(2);
+    Engine::SceneObject* notice = ui->notice.Get();
+    ASSERT_NE(notice, nullptr);
+
+    Puzzle::Player::SetWriteBehind(true);
+    const std::string moved = dir + "-moved";
+    std::filesystem::rename(dir, moved);
+    Puzzle::Player::AddItem("a");
+    EXPECT_LE(ui->NextWake(), 0.1f) << "a write is out";
+    for (int frame = 0; frame < 200 && !notice->ActiveSelf(); ++frame) {
+        ::usleep(5000);
+        driver.StepFrames(1);
+    }
+    std::filesystem::rename(moved, dir);
+    ASSERT_TRUE(notice->ActiveSelf());
+    EXPECT_EQ(notice->GetComponentsInChildren<Engine::Text>(true).at(0)->text,
+              "Your progress could not be saved. The game keeps trying at your next move.");
+    EXPECT_FLOAT_EQ(ui->NextWake(), Puzzle::UI::GameUI::noticeSeconds) << "wakes to hide it";
+    Puzzle::Player::SetWriteBehind(false);
+}
+
 }  // namespace
 }  // namespace ShellTest

@@ -179,9 +179,9 @@ TEST_F(PlayerStoreTest, WritesBehindTheFramesKeepTheirOrderAndTheirFailures) {
         }
     }
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_NE(log.Lines()[0].find("Could not write " + SavePath() +
-                                  " (cannot write: File too large)"),
-              std::string::npos);
+    EXPECT_NE(
+        log.Lines()[0].find("Could not write " + SavePath() + " (cannot write: File too large)"),
+        std::string::npos);
     EXPECT_EQ(Player::TakeNotices(), (std::vector<Player::Notice>{Player::Notice::DiskFull}));
     EXPECT_FALSE(Player::WritesInFlight());
     Player::Reload();  // waits for the writer; reads the files as it left them

@@ -46,31 +46,57 @@ TEST_F(BoundsTest, AVariableThatDoublesItselfStopsAtItsBound) {
     EXPECT_EQ(Var("v")[0], 'a');
 }
 
+// Five runs due in one frame, each short of a run's bound: the fifth gets what is left of
+// the frame's and goes on in the next frame, where it left off.
 TEST_F(BoundsTest, WorkPastTheFrameBoundRunsInTheNextFramesInOrder) {
+    static_assert(Scene::kMaxCommandsPerFrame < 5 * 60001);
     SceneData data;
     data.execs = {
-        Group("init", {Cmd("SetData", {"x", "{{i}}"}, 0, 120000), Cmd("RunAction", {"tail"})}),
-        Group("tail", {Cmd("SetData", {"after", "{{x}}"})}),
-        Group("huge", {Cmd("SetData", {"y", "{{i}}"}, 0, 2147483647)})};
+        Group("init", {Cmd("SetData", {"done", "-"}), Cmd("RunAction", {"work"}, 0.001f, 5)}),
+        Group("work",
+              {Cmd("SetData", {"x", "{{i}}"}, 0, 60000), Cmd("SetData", {"done", "{{done}}+"})})};
     Begin(data);
-    EXPECT_EQ(Var("x"), std::to_string(Scene::kMaxCommandsPerFrame - 1));
-    EXPECT_EQ(Var("after"), "");
+    for (int frame = 0; frame < 10 && Var("done") == "-"; ++frame)
+        driver.StepFrames(1);
+    EXPECT_EQ(Var("done"), "-++++");
+    const long cut = std::stol(Var("x"));
+    EXPECT_GT(cut, 0);
+    EXPECT_LT(cut, 59999);
     EXPECT_EQ(CountContaining(log.Lines(),
-                              "group \"init\", executor 0, command 0: SetData: more "
-                              "than 50000 commands in one frame; the rest runs in "
+                              "group \"work\", executor 0, command 0: SetData: more "
+                              "than 262144 commands in one frame; the rest runs in "
                               "the next frames, in order."),
               1);
     driver.StepFrames(1);
-    EXPECT_EQ(Var("x"), std::to_string(2 * Scene::kMaxCommandsPerFrame - 1));
-    driver.StepFrames(1);
-    EXPECT_EQ(Var("x"), "119999");
-    EXPECT_EQ(Var("after"), "119999");  // the command after it, then the group it ran
+    EXPECT_EQ(Var("x"), "59999");
+    EXPECT_EQ(Var("done"), "-+++++");
+}
 
-    // A range of 2^31 costs a frame's bound per frame, not one frame for all.
-    scene->Run("huge");
-    const long before = std::stol(Var("y"));
-    driver.StepFrames(1);
-    EXPECT_EQ(std::stol(Var("y")) - before, Scene::kMaxCommandsPerFrame);
+// A run the frame's bound put off still counts toward a run's bound where it goes on, and
+// stops there whole: the lists it left waiting on the way out are dropped with it.
+TEST_F(BoundsTest, ARunPutOffStillStopsAtItsBoundWithItsWaitingParts) {
+    SceneData data;
+    data.execs = {
+        Group("init", {Cmd("RunAction", {"fill"}, 0.001f, 4), Cmd("RunAction", {"outer"}, 0.001f)}),
+        Group("fill", {Cmd("SetData", {"x", "{{i}}"}, 0, 60000)}),
+        Group("outer", {Cmd("RunAction", {"inner"}), Cmd("SetData", {"tail", "yes"})}),
+        Group("inner", {Cmd("SetData", {"z", "{{i}}"}, 0, 2147483647)}),
+        Group("after", {Cmd("SetData", {"after", "yes"})})};
+    Begin(data);
+    for (int frame = 0; frame < 10 && Var("z").empty(); ++frame)
+        driver.StepFrames(1);
+    ASSERT_FALSE(Var("z").empty());
+    EXPECT_LT(std::stol(Var("z")), Scene::kMaxCommandRuns - 2);  // put off inside inner
+    driver.StepFrames(2);
+    EXPECT_EQ(Var("z"), std::to_string(Scene::kMaxCommandRuns - 2));  // RunAction counts one
+    EXPECT_EQ(Var("tail"), "");
+    EXPECT_EQ(CountContaining(log.Lines(), "commands run at once"), 1);
+    EXPECT_EQ(CountContaining(log.Lines(),
+                              "group \"inner\", executor 0, command 0: more than "
+                              "65536 commands run at once"),
+              1);
+    scene->Run("after");  // the next run is whole again
+    EXPECT_EQ(Var("after"), "yes");
 }
 
 }  // namespace
