@@ -50,7 +50,8 @@ namespace fs = std::filesystem;
 
 constexpr int ExitUsage = 2;     // bad command line or content that does not load
 constexpr int ExitNoDevice = 1;  // no window, renderer or font to be had
-constexpr int ExitInUse = 3;     // another run holds the data directory
+// Another run holds the data directory (the browser takes no lock).
+[[maybe_unused]] constexpr int ExitInUse = 3;
 constexpr float FixedStep = 1.0f / 60.0f;
 constexpr const char* ShellPath = "Prefab/UI/Shell";
 
