@@ -101,6 +101,11 @@ function(puzzlebox_test_suite name dir)
     add_executable(${name} ${sources})
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    if(PUZZLEBOX_SANITIZE)
+        # The suites' own code unoptimised: it halves their compile time, and the time they
+        # run is spent in the libraries, which keep the build's optimisation for the fuzzers.
+        target_compile_options(${name} PRIVATE -O0)
+    endif()
     target_compile_definitions(${name} PRIVATE
         PUZZLEBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         PUZZLEBOX_BINARY_DIR="${PROJECT_BINARY_DIR}")
