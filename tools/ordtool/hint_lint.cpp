@@ -77,8 +77,8 @@ struct Walker {
         if (!picture.empty() && !HasPicture(root, picture)) {
             out.push_back({at + "/picture", "hint stage picture \"" + picture + "\" not found"});
         } else if (picture.empty() && !ownPicture.empty() && !HasPicture(root, ownPicture)) {
-            out.push_back({at, "hint stage without a picture, and the level's own \"" +
-                                   ownPicture + "\" is not there"});
+            out.push_back({at, "hint stage without a picture, and the level's own \"" + ownPicture +
+                                   "\" is not there"});
         }
     }
 
