@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "engine/scene_object.h"
 #include "engine/resources.h"
+#include "engine/scene_object.h"
 
 namespace Puzzle {
 namespace UI {
@@ -25,7 +25,7 @@ public:
     // empty: the mark's own image, which does not change.
     std::vector<const Engine::Sprite*> symbols;
 
-    void Start() override;  // follows the setting
+    void Start() override;                  // follows the setting
     void Update(float deltaTime) override;  // follows the cell's value
     // Shows or hides the symbol as the setting says.
     void Apply();
