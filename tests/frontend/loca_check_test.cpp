@@ -64,8 +64,8 @@ TEST(LocaCheck, ReportsMissingIdsEmptyColumnsUnknownGlyphsAndOverflows) {
              at + "Narrow: en: a.long overflows its 200 x 50 rectangle by ",
              at + "Odd: ru: a.glyph: U+10FFFD is in none of the game's fonts",
              at + "Skip/Label: de: a.skip wraps; a button's label is one line",
-             at + "WellDone/Caption: de: a.done overflows its 260 x 60 rectangle by ",
-             std::string(" px in height at 40 px, keeping 20 px off a banner's edges"),
+             at + "WellDone/Caption: de: a.done overflows its 260 x 60 rectangle by 18 px in "
+                  "width at 40 px, keeping 20 px off a banner's edges",
              std::string("Loca/Loca.csv: row 4"),
              std::string("6 findings"),
          }) {

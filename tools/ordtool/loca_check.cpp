@@ -128,8 +128,10 @@ struct Checker {
         const Loca::LocaManager* manager = Puzzle::Game::Loca();
         const Engine::Text* widget = &widgetRef;
         const Loca::Language* entry = &entryRef;
-        Engine::Vec2 box = loca.Owner().Rect().Size();
-        box.x -= 2 * margin;
+        const Engine::Vec2 box = loca.Owner().Rect().Size();
+        // Laid out in the whole rectangle, as the game does; its lines then measured
+        // against the rectangle less the margins.
+        const float room = box.x - 2 * margin;
         const std::string kept = margin > 0
                                      ? ", keeping " + std::to_string(static_cast<int>(margin)) +
                                            " px off a banner's edges"
@@ -170,7 +172,7 @@ struct Checker {
             }
             const Frontend::TextImage image = fonts.Render(request);
             if (!image.surface) continue;
-            const float overW = static_cast<float>(image.surface->w) - box.x;
+            const float overW = static_cast<float>(image.surface->w) - room;
             // A line's height holds the leading under the descenders, which may hang
             // out of the rectangle without clipping a glyph.
             const float leading = 0.1f * static_cast<float>(widget->fontSize);
@@ -184,7 +186,7 @@ struct Checker {
                       std::to_string(static_cast<int>(std::ceil(overH))) + " px in height";
             }
             Add(where + ": " + code + ": " + entry->id + " overflows its " +
-                std::to_string(static_cast<int>(box.x)) + " x " +
+                std::to_string(static_cast<int>(room)) + " x " +
                 std::to_string(static_cast<int>(box.y)) + " rectangle by " + by + " at " +
                 std::to_string(widget->fontSize) + " px" + kept);
         }
