@@ -808,13 +808,16 @@ def l16_exit(p):
 def l17_start(p):
     p.room(540, 1100, 1.3)
     p.sprite("tray", 400, 380, 620)
-    p.sprite("block_red", 260, 300, 120)
-    p.sprite("block_blue", 420, 460, 120)
-    p.sprite("block_yellow", 560, 300, 120)
-    p.badge(260, 190, 1, "#e0503c")
-    p.badge(420, 350, 2, "#4a8cff")
-    p.badge(560, 190, 3, "#ffd970")
-    p.arrow([(300, 300), (380, 300)])
+    # Each block beside its spot on the tray, slid on in the order of the badges.
+    p.sprite("block_red", 330, 280, 110)
+    p.arrow([(270, 280), (235, 280)])
+    p.badge(330, 190, 1, "#e0503c")
+    p.sprite("block_blue", 400, 480, 110)
+    p.arrow([(400, 420), (400, 360)])
+    p.badge(300, 480, 2, "#4a8cff")
+    p.sprite("block_yellow", 500, 480, 100)
+    p.arrow([(555, 480), (575, 480)])
+    p.badge(500, 580, 3, "#ffd970")
 
 
 @recipe(17, "chest")
