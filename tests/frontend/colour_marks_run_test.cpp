@@ -1,8 +1,8 @@
 // The colour puzzles with colour marks on, played headless and turned to grey: every colour
 // that carries a clue or an answer shows a mark whose shape differs from the other colours'
 // in the same room, on the clue and on the thing worked, so that the room can be solved
-// without telling colours apart. Level 9's panel lights up and Level 14's bubbles flash one
-// colour after another as they play; their marks are read at those moments.
+// without telling colours apart. Level 2's pots and Level 9's panel change as they play and
+// Level 14's bubbles flash one colour after another; their marks are read at those moments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +71,23 @@ Shape ShapeAt(const Picture& picture, int cx, int cy, int& contrast) {
 constexpr int kDistinct = 16;
 
 const Room kRooms[] = {
+    // The seed packet and the bed's pots, each pot's mark following its flower as it is
+    // tapped round: yellow, red, violet over red, violet, red so far.
+    {2,
+     30,
+     {{0.3,
+       {{121, 898, "yellow"},
+        {181, 898, "red"},
+        {241, 898, "violet"},
+        {121, 964, "red"},
+        {181, 964, "violet"},
+        {241, 964, "yellow"},
+        {330, 1320, "yellow"},
+        {540, 1320, "red"},
+        {750, 1320, "violet"},
+        {330, 1550, "red"},
+        {540, 1550, "violet"},
+        {750, 1550, "red"}}}}},
     // The clock's lamps, awake after the tune (the order), and the door's buttons (the lock).
     {4,
      39,
