@@ -88,6 +88,16 @@ const Room kRooms[] = {
         {330, 1550, "red"},
         {540, 1550, "violet"},
         {750, 1550, "red"}}}}},
+    // The sets of books and the brass plates of their colours on the shelf.
+    {6,
+     0,
+     {{0.5,
+       {{370, 665, "blue"},
+        {710, 665, "red"},
+        {540, 835, "green"},
+        {370, 745, "red"},
+        {540, 745, "green"},
+        {710, 745, "blue"}}}}},
     // The clock's lamps, awake after the tune (the order), and the door's buttons (the lock).
     {4,
      39,
