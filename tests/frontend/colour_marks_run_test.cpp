@@ -27,6 +27,7 @@ struct Mark {
 struct Shot {
     double wait;  // seconds after the commands before, then a screenshot
     std::vector<Mark> marks;
+    const char* before = "";  // replay lines played first
 };
 
 struct Room {
@@ -98,6 +99,11 @@ const Room kRooms[] = {
         {370, 745, "red"},
         {540, 745, "green"},
         {710, 745, "blue"}}}}},
+    // The sight's three figures through the eyepiece, then the hatch's dials of their colours.
+    {10,
+     42,
+     {{0.2, {{410, 725, "gold"}, {648, 802, "blue"}, {483, 1003, "rose"}}},
+      {0.6, {{270, 1500, "gold"}, {480, 1500, "blue"}, {690, 1500, "rose"}}, "tap @Sight\n"}}},
     // The clock's lamps, awake after the tune (the order), and the door's buttons (the lock).
     {4,
      39,
@@ -191,8 +197,8 @@ TEST_P(ColourMarksRun, EachColourHasAShapeOfItsOwnInGrey) {
     std::vector<std::string> names;
     for (std::size_t s = 0; s < room.shots.size(); ++s) {
         names.push_back("marks_" + level + "_" + std::to_string(s) + ".png");
-        replay +=
-            "wait " + std::to_string(room.shots[s].wait) + "\nscreenshot " + names.back() + "\n";
+        replay += std::string(room.shots[s].before) + "wait " + std::to_string(room.shots[s].wait) +
+                  "\nscreenshot " + names.back() + "\n";
     }
     const fs::path file = dir / "room.replay";
     std::ofstream(file) << replay;
