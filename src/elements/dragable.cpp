@@ -1,7 +1,9 @@
 #include "elements/dragable.h"
 
 #include "core/element.h"
+#include "core/game.h"
 #include "engine/scene_object.h"
+#include "media/audio.h"
 
 namespace Puzzle {
 namespace Elements {
@@ -38,6 +40,11 @@ void Dragable::OnDrag(Engine::PointerEventData& event) {
             Place(p - bias);
             break;
     }
+}
+
+void Dragable::OnPointerClick(Engine::PointerEventData& /*event*/) {
+    if (moving) return;
+    if (Audio* audio = Game::GameAudio()) audio->PlayAudio("slide", false);
 }
 
 void Dragable::OnEndDrag(Engine::PointerEventData& /*event*/) {

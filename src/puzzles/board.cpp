@@ -489,6 +489,11 @@ void Chess::OnEndDrag(Engine::PointerEventData& /*event*/) {
     dragging = false;
 }
 
+void Chess::OnPointerClick(Engine::PointerEventData& /*event*/) {
+    if (autoMove || dragging || !board) return;
+    if (Audio* audio = Game::GameAudio()) audio->PlayAudio(sound.empty() ? "slide" : sound, false);
+}
+
 void Chess::OnDisable() {
     if (!dragging) return;
     dragging = false;

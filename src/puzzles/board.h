@@ -136,7 +136,8 @@ namespace Elements {
 class Chess : public Core::Element,
               public Engine::IBeginDragHandler,
               public Engine::IDragHandler,
-              public Engine::IEndDragHandler {
+              public Engine::IEndDragHandler,
+              public Engine::IPointerClickHandler {
 public:
     enum class Direction { Horizontal = 0, Vertical = 1, Both = 2 };
     enum class MoveDirection { None = 0, Up = 1, Right = 2, Down = 3, Left = 4 };
@@ -147,7 +148,7 @@ public:
     int value = 0;   // entry written over the footprint
     Direction direction = Direction::Horizontal;
     float speed = 0;    // part of a cell-to-cell distance per frame; <= 0 counts as 1
-    std::string sound;  // played when a drag begins; empty means none
+    std::string sound;  // played when a drag begins; empty means none (a tap plays "slide")
 
     // (row step, column step) of each direction but None.
     static const std::map<MoveDirection, std::pair<int, int>>& Movement();
@@ -169,6 +170,8 @@ public:
     void OnBeginDrag(Engine::PointerEventData& event) override;
     void OnDrag(Engine::PointerEventData& event) override;
     void OnEndDrag(Engine::PointerEventData& event) override;
+    // A tap that drags nothing answers with the piece's sound, so that it says it moves.
+    void OnPointerClick(Engine::PointerEventData& event) override;
     void Update(float deltaTime) override;
     float NextWake() const override {
         return dragging || (autoMove && current != MoveDirection::None) ? 0 : NeverWake;
