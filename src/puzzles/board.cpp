@@ -69,6 +69,35 @@ void ChessBoard::Start() {
     InitChessBoard();
 }
 
+void ChessBoard::CallPuzzler(const std::vector<std::string>& args) {
+    if (args.empty() || args[0] != "Arrange" || width <= 0) return;
+    const int count =
+        static_cast<int>(std::min(cells.size(), static_cast<std::size_t>(width) * height));
+    for (const auto& piece : chesses) {
+        Chess* chess = piece.Get();
+        if (!chess || IsLeftOut(*chess) || chess->width <= 0 || chess->height <= 0) continue;
+        for (int at = 0; at < count; ++at) {
+            const int row0 = at / width;
+            const int col0 = at % width;
+            bool marks = true;
+            for (int r = 0; r < chess->height && marks; ++r) {
+                for (int c = 0; c < chess->width && marks; ++c) {
+                    marks = matrixAnswer.Contains(row0 + r, col0 + c) &&
+                            (row0 + r) * width + col0 + c < count &&
+                            matrixAnswer.At(row0 + r, col0 + c) == chess->value;
+                }
+            }
+            if (!marks) continue;
+            chess->start = at;
+            break;
+        }
+    }
+    // Set up again from the new starts: the pieces go there on screen too, and the board
+    // counts as a new game, so its completion group does not run for this.
+    setUp = true;
+    InitChessBoard();
+}
+
 void ChessBoard::SetEnable(bool enabled) {
     for (const auto& piece : chesses) {
         Chess* chess = piece.Get();

@@ -65,6 +65,10 @@ public:
     void Start() override;
     // Every placed piece first, then the cells and the board itself.
     void SetEnable(bool enabled) override;
+    // "Arrange": every piece at once on the cells its value marks, as the solved board
+    // stands, with no group run; for a level that puts back a board solved on an earlier
+    // visit. A piece whose value marks no footprint stays where it is.
+    void CallPuzzler(const std::vector<std::string>& args) override;
 
     // Writes the piece's footprint at position, shows its selected look when it stands on
     // its target, and with checkComplete tests the board. Only the lifted piece (or any
@@ -122,6 +126,8 @@ public:
     void AddChess(int position, Elements::Chess& chess, bool checkComplete) override;
     // No walls and no answer: every entry starts at 0.
     void InitChessBoard() override;
+    // No answer to lay the pieces out by: "Arrange" changes nothing.
+    void CallPuzzler(const std::vector<std::string>& /*args*/) override {}
 
     Elements::Chess* Main() const { return main.Get(); }
 
