@@ -51,8 +51,10 @@ void Dragable::OnEndDrag(Engine::PointerEventData& /*event*/) {
     if (moving) return;
     Cell* cell = Owner().GetComponent<Cell>();
     if (!cell) return;
-    // Refused: glide back to where the drag began (or to target).
-    if (!cell->Drop()) StartMove();
+    // Refused: glide back to where the drag began (or to target), saying so.
+    if (cell->Drop()) return;
+    StartMove();
+    if (Audio* audio = Game::GameAudio()) audio->PlayAudio("locked", false);
 }
 
 }  // namespace Elements

@@ -1,6 +1,6 @@
 // A mover the player drags with a finger. On release it offers its cell to the puzzle; when
-// the puzzle refuses, it glides back to where the drag began. A tap that drags nothing plays
-// "slide", so that the piece says it is there to be dragged.
+// the puzzle refuses, it glides back to where the drag began and plays "locked". A tap that
+// drags nothing plays "slide", so that the piece says it is there to be dragged.
 #pragma once
 
 #include "elements/mover.h"

@@ -424,6 +424,7 @@ void Chess::UpdateDirection() {
     if (!owner) return;
     current = GetDirection();
     if (current == MoveDirection::None) return;
+    movedThisDrag = true;
     onNode = false;
     owner->RemoveChess(position, *this);
     point0 = Rect().WorldPosition();
@@ -494,6 +495,7 @@ void Chess::TakePointer(const Engine::PointerEventData& event) {
 void Chess::OnBeginDrag(Engine::PointerEventData& event) {
     if (autoMove || !board) return;
     TakePointer(event);
+    movedThisDrag = false;
     UpdateDirection();
     dragging = true;
     if (sound.empty()) return;
@@ -516,6 +518,8 @@ void Chess::OnEndDrag(Engine::PointerEventData& /*event*/) {
     if (!onNode) autoMove = true;
     owner->ReleaseChess();
     dragging = false;
+    if (movedThisDrag) return;
+    if (Audio* audio = Game::GameAudio()) audio->PlayAudio("locked", false);
 }
 
 void Chess::OnPointerClick(Engine::PointerEventData& /*event*/) {

@@ -175,6 +175,7 @@ public:
 
     void OnBeginDrag(Engine::PointerEventData& event) override;
     void OnDrag(Engine::PointerEventData& event) override;
+    // A drag in which the piece found no free way plays "locked" as it is let go.
     void OnEndDrag(Engine::PointerEventData& event) override;
     // A tap that drags nothing answers with the piece's sound, so that it says it moves.
     void OnPointerClick(Engine::PointerEventData& event) override;
@@ -206,6 +207,7 @@ private:
     bool onNode = true;
     bool autoMove = false;
     bool dragging = false;
+    bool movedThisDrag = false;  // the drag lifted it at least once
     int position0 = 0;
     int position1 = 0;
     Engine::Vec3 point0;

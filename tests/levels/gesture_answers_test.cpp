@@ -1,7 +1,8 @@
 // Every level, tapped at a point of its walkthrough on something that looks touchable but
 // does not move the room on: a prop of its picture, an object already used, a piece that is
-// there to be dragged. Each answers with a sound (and where it says why, a line of text, whose
-// group is named): the tap adds its answer to the log of the same run without the tap.
+// there to be dragged; and drags that are refused. Each answers with a sound (and where it
+// says why, a line of text, whose group is named): the gesture adds its answer to the log of
+// the same run without it.
 #include "support/game_run.h"
 
 namespace {
@@ -11,20 +12,23 @@ using namespace GameRun;
 struct Answer {
     int level;
     const char* until;   // the tap comes before the walkthrough's first command starting so
-    const char* tap;     // the tap, by name or at a point of the canvas
+    const char* tap;     // the tap (or drag), by name or at a point of the canvas
     const char* answer;  // the log line it adds
 };
 
 const Answer kAnswers[] = {
     {1, "tap @Lamp", "tap @Painting", "Playing Sounds/click"},  // moved aside
     {1, "tap @Door", "tap 550 950", "Run action [bookcase]"},   // the vase on the bookcase
+    {1, "drag @Slot_0", "drag @Slot_0 540 1400 0.5", "Playing Sounds/locked"},  // on the floor
     {2, "tap @WateringCan", "tap @Vine", "Playing Sounds/click"},
     {3, "tap @Boiler", "tap @Crate1", "Playing Sounds/slide"},
     {3, "tap @ValveWheel", "tap @Hatch", "Playing Sounds/click"},
+    {3, "drag @Piece1 @Cell5", "drag @Piece1 @Cell0 0.5", "Playing Sounds/locked"},  // bolted
     {4, "tap @WindKey", "tap @Sheets", "Playing Sounds/slide"},
     {5, "drag @Piece1", "tap @Piece1", "Playing Sounds/slide"},
     {6, "tap @Drawer", "tap 580 1230", "Playing Sounds/flutter"},  // the open book on the desk
     {6, "tap @Drawer", "tap @RedBooks", "Playing Sounds/slide"},
+    {6, "drag @ShelfCell_0", "drag @ShelfCell_3 @ShelfCell_0 0.4", "Playing Sounds/locked"},
     {7, "tap @Face", "tap 190 1380", "Run action [sideDrawer]"},
     {8, "tap @Ledger", "tap @Box4", "Playing Sounds/click"},
     {9, "tap @Light_6", "tap @Locker", "Playing Sounds/click"},
