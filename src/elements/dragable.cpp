@@ -1,7 +1,9 @@
 #include "elements/dragable.h"
 
 #include "core/element.h"
+#include "core/game.h"
 #include "engine/scene_object.h"
+#include "media/audio.h"
 
 namespace Puzzle {
 namespace Elements {
@@ -40,12 +42,19 @@ void Dragable::OnDrag(Engine::PointerEventData& event) {
     }
 }
 
+void Dragable::OnPointerClick(Engine::PointerEventData& /*event*/) {
+    if (moving) return;
+    if (Audio* audio = Game::GameAudio()) audio->PlayAudio("slide", false);
+}
+
 void Dragable::OnEndDrag(Engine::PointerEventData& /*event*/) {
     if (moving) return;
     Cell* cell = Owner().GetComponent<Cell>();
     if (!cell) return;
-    // Refused: glide back to where the drag began (or to target).
-    if (!cell->Drop()) StartMove();
+    // Refused: glide back to where the drag began (or to target), saying so.
+    if (cell->Drop()) return;
+    StartMove();
+    if (Audio* audio = Game::GameAudio()) audio->PlayAudio("locked", false);
 }
 
 }  // namespace Elements

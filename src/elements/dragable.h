@@ -1,5 +1,6 @@
 // A mover the player drags with a finger. On release it offers its cell to the puzzle; when
-// the puzzle refuses, it glides back to where the drag began.
+// the puzzle refuses, it glides back to where the drag began and plays "locked". A tap that
+// drags nothing plays "slide", so that the piece says it is there to be dragged.
 #pragma once
 
 #include "elements/mover.h"
@@ -12,7 +13,8 @@ namespace Elements {
 class Dragable : public Mover,
                  public Engine::IEndDragHandler,
                  public Engine::IBeginDragHandler,
-                 public Engine::IDragHandler {
+                 public Engine::IDragHandler,
+                 public Engine::IPointerClickHandler {
 public:
     enum class Direction { Horizontal = 0, Vertical = 1, Both = 2 };
 
@@ -28,6 +30,7 @@ public:
     void OnEndDrag(Engine::PointerEventData& event) override;
     void OnBeginDrag(Engine::PointerEventData& event) override;
     void OnDrag(Engine::PointerEventData& event) override;
+    void OnPointerClick(Engine::PointerEventData& event) override;
 
 private:
     Engine::Vec3 startPositon;

@@ -5,6 +5,7 @@
 #include "elements/clicker.h"
 #include "engine/scene_object.h"
 #include "engine/widgets.h"
+#include "media/audio.h"
 
 namespace Puzzle {
 namespace Elements {
@@ -33,7 +34,12 @@ Dropper* FindDropper(Engine::SceneObject& level, Engine::Vec3 position) {
 }
 
 void DropAt(Engine::SceneObject& level, Engine::Vec3 position) {
-    if (Dropper* dropper = FindDropper(level, position)) dropper->OnDrop();
+    if (Dropper* dropper = FindDropper(level, position)) {
+        dropper->OnDrop();
+    } else if (Audio* audio = Game::GameAudio()) {
+        // Nothing takes the item: it says so as it goes back.
+        audio->PlayAudio("locked", false);
+    }
 }
 
 }  // namespace Elements

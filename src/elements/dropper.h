@@ -23,7 +23,7 @@ public:
 // The dropper a drop at this world position lands on among the active ones under level
 // (the scene's object), first in depth-first order; null when none.
 Dropper* FindDropper(Engine::SceneObject& level, Engine::Vec3 position);
-// Hands a drop at this world position to the dropper under it, if any.
+// Hands a drop at this world position to the dropper under it; with none, plays "locked".
 void DropAt(Engine::SceneObject& level, Engine::Vec3 position);
 
 }  // namespace Elements

@@ -23,7 +23,17 @@ namespace Engine {
 // ---------------------------------------------------------------------------------------
 // Controller model
 
-enum class TrackProperty { Active, Position, Rotation, Scale, Color, Alpha, Sprite, Raycast };
+enum class TrackProperty {
+    Active,
+    Position,
+    Rotation,
+    Swing,
+    Scale,
+    Color,
+    Alpha,
+    Sprite,
+    Raycast
+};
 
 struct AnimatorController {
     struct Key {
@@ -253,7 +263,8 @@ private:
             {"active", TrackProperty::Active},     {"position", TrackProperty::Position},
             {"rotation", TrackProperty::Rotation}, {"scale", TrackProperty::Scale},
             {"color", TrackProperty::Color},       {"alpha", TrackProperty::Alpha},
-            {"sprite", TrackProperty::Sprite},     {"raycast", TrackProperty::Raycast}};
+            {"sprite", TrackProperty::Sprite},     {"raycast", TrackProperty::Raycast},
+            {"swing", TrackProperty::Swing}};
         const json* property = v.contains("property") ? &v["property"] : nullptr;
         const auto found =
             std::find_if(std::begin(kProperties), std::end(kProperties), [&](const auto& p) {
@@ -261,8 +272,8 @@ private:
             });
         if (found == std::end(kProperties)) {
             return Fail(at + "/property",
-                        "expected one of active, position, rotation, scale, color, alpha, sprite, "
-                        "raycast");
+                        "expected one of active, position, rotation, swing, scale, color, alpha, "
+                        "sprite, raycast");
         }
         track.property = found->second;
         track.step = track.property == TrackProperty::Active ||
@@ -316,6 +327,7 @@ private:
                 key.value[0] = v.get<bool>() ? 1.0f : 0.0f;
                 return true;
             case TrackProperty::Rotation:
+            case TrackProperty::Swing:
             case TrackProperty::Alpha:
                 return Number(v, key.value[0], at);
             case TrackProperty::Position:
@@ -627,6 +639,9 @@ void Animator::Impl::ApplyTrack(const AnimatorController::Track& track, const Bi
             break;
         case TrackProperty::Rotation:
             rect.SetLocalRotation(value[0]);
+            break;
+        case TrackProperty::Swing:
+            rect.SetSwing(value[0]);
             break;
         case TrackProperty::Scale:
             rect.SetLocalScale({value[0], value[1], value[2]});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/log.h"
 #include "engine/registry.h"
@@ -50,8 +51,9 @@ void RectTransform::Ensure() const {
         trigCos = r.a;
         trigSin = r.b;
     }
-    // translate(local position) * rotate * scale
-    const Affine local{trigCos * scale.x, trigSin * scale.x,     -trigSin * scale.y,
+    // translate(local position) * rotate * scale, the swing narrowing x
+    const float sx = swing != 0 ? scale.x * std::cos(swing * 3.14159265f / 180.0f) : scale.x;
+    const Affine local{trigCos * sx,      trigSin * sx,          -trigSin * scale.y,
                        trigCos * scale.y, cachedLocalPosition.x, cachedLocalPosition.y};
     cachedParentToWorld = parentToWorld;
     cachedLocalToWorld = parentToWorld * local;
@@ -158,6 +160,11 @@ void RectTransform::SetLocalRotation(float degrees) {
 float RectTransform::WorldRotation() const {
     Ensure();
     return cachedWorldRotation;
+}
+
+void RectTransform::SetSwing(float degrees) {
+    swing = degrees;
+    Invalidate();
 }
 
 void RectTransform::SetLocalScale(Vec3 s) {

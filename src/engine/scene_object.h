@@ -71,6 +71,12 @@ public:
     void Rotate(float degrees) { SetLocalRotation(rotation + degrees); }
     float WorldRotation() const;
 
+    // Degrees the rectangle is turned about the vertical line through its pivot, its far
+    // edge towards the viewer, as a door on its hinge: it is narrower by the cosine (its
+    // children with it), and its own picture is drawn in perspective, taller at the far edge.
+    float Swing() const { return swing; }
+    void SetSwing(float degrees);
+
     Vec3 LocalScale() const { return scale; }
     void SetLocalScale(Vec3 s);
     Vec3 WorldScale() const;  // product of the local scales up to the root
@@ -104,6 +110,7 @@ private:
     Vec2 sizeDelta{100, 100};
     float z = 0;
     float rotation = 0;
+    float swing = 0;
     Vec3 scale{1, 1, 1};
 
     // World placement is computed on demand and kept until this rectangle or an ancestor

@@ -353,7 +353,8 @@ void Renderer::PlayQuad(const Op& op) {
     }
 
     // SDL's software rasteriser overflows on large triangles, so a skewed quad is drawn as a
-    // grid of small ones. The tint goes on the vertices here.
+    // grid of small ones, between its four corners (a swung door's is not a parallelogram).
+    // The tint goes on the vertices here.
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     const int cells = std::clamp(static_cast<int>(std::max(w, h) / 128) + 1, 1, 16);
@@ -365,7 +366,10 @@ void Renderer::PlayQuad(const Op& op) {
             const float s = static_cast<float>(i) / static_cast<float>(cells);
             const float t = static_cast<float>(j) / static_cast<float>(cells);
             SDL_Vertex vertex;
-            vertex.position = {p[1].x + u.x * s + v.x * t, p[1].y + u.y * s + v.y * t};
+            // Top edge p[1] -> p[2], bottom edge p[0] -> p[3].
+            const SDL_FPoint top{p[1].x + (p[2].x - p[1].x) * s, p[1].y + (p[2].y - p[1].y) * s};
+            const SDL_FPoint bottom{p[0].x + (p[3].x - p[0].x) * s, p[0].y + (p[3].y - p[0].y) * s};
+            vertex.position = {top.x + (bottom.x - top.x) * t, top.y + (bottom.y - top.y) * t};
             vertex.color = c;
             vertex.tex_coord = {s, t};
             vertices.push_back(vertex);
@@ -505,9 +509,18 @@ void Renderer::DrawImage(const Engine::Image& image) {
         r = {r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h};
     }
     const Engine::Affine m = rt.LocalToWorld();
+    // A swung picture in perspective: an edge grows taller as it comes nearer the viewer,
+    // the far edge by SwingGrowth of its height at a quarter turn, whatever the door's size.
+    float left = 1, right = 1;
+    if (const float swing = rt.Swing(); swing != 0 && r.width > 0) {
+        constexpr float SwingGrowth = 0.16f;
+        const float s = SwingGrowth * std::sin(std::fabs(swing) * 3.14159265f / 180.0f);
+        left = 1 + s * std::fabs(r.x) / r.width;
+        right = 1 + s * std::fabs(r.x + r.width) / r.width;
+    }
     const std::array<Engine::Vec2, 4> corners = {
-        m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.height}),
-        m.Apply({r.x + r.width, r.y + r.height}), m.Apply({r.x + r.width, r.y})};
+        m.Apply({r.x, r.y * left}), m.Apply({r.x, (r.y + r.height) * left}),
+        m.Apply({r.x + r.width, (r.y + r.height) * right}), m.Apply({r.x + r.width, r.y * right})};
     Quad(texture, corners, image.color, blend, uniform);
     if (image.material == "flash") {
         Engine::Color glow = image.color;

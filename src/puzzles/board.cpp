@@ -69,6 +69,35 @@ void ChessBoard::Start() {
     InitChessBoard();
 }
 
+void ChessBoard::CallPuzzler(const std::vector<std::string>& args) {
+    if (args.empty() || args[0] != "Arrange" || width <= 0) return;
+    const int count =
+        static_cast<int>(std::min(cells.size(), static_cast<std::size_t>(width) * height));
+    for (const auto& piece : chesses) {
+        Chess* chess = piece.Get();
+        if (!chess || IsLeftOut(*chess) || chess->width <= 0 || chess->height <= 0) continue;
+        for (int at = 0; at < count; ++at) {
+            const int row0 = at / width;
+            const int col0 = at % width;
+            bool marks = true;
+            for (int r = 0; r < chess->height && marks; ++r) {
+                for (int c = 0; c < chess->width && marks; ++c) {
+                    marks = matrixAnswer.Contains(row0 + r, col0 + c) &&
+                            (row0 + r) * width + col0 + c < count &&
+                            matrixAnswer.At(row0 + r, col0 + c) == chess->value;
+                }
+            }
+            if (!marks) continue;
+            chess->start = at;
+            break;
+        }
+    }
+    // Set up again from the new starts: the pieces go there on screen too, and the board
+    // counts as a new game, so its completion group does not run for this.
+    setUp = true;
+    InitChessBoard();
+}
+
 void ChessBoard::SetEnable(bool enabled) {
     for (const auto& piece : chesses) {
         Chess* chess = piece.Get();
@@ -395,6 +424,7 @@ void Chess::UpdateDirection() {
     if (!owner) return;
     current = GetDirection();
     if (current == MoveDirection::None) return;
+    movedThisDrag = true;
     onNode = false;
     owner->RemoveChess(position, *this);
     point0 = Rect().WorldPosition();
@@ -465,6 +495,7 @@ void Chess::TakePointer(const Engine::PointerEventData& event) {
 void Chess::OnBeginDrag(Engine::PointerEventData& event) {
     if (autoMove || !board) return;
     TakePointer(event);
+    movedThisDrag = false;
     UpdateDirection();
     dragging = true;
     if (sound.empty()) return;
@@ -487,6 +518,13 @@ void Chess::OnEndDrag(Engine::PointerEventData& /*event*/) {
     if (!onNode) autoMove = true;
     owner->ReleaseChess();
     dragging = false;
+    if (movedThisDrag) return;
+    if (Audio* audio = Game::GameAudio()) audio->PlayAudio("locked", false);
+}
+
+void Chess::OnPointerClick(Engine::PointerEventData& /*event*/) {
+    if (autoMove || dragging || !board) return;
+    if (Audio* audio = Game::GameAudio()) audio->PlayAudio(sound.empty() ? "slide" : sound, false);
 }
 
 void Chess::OnDisable() {

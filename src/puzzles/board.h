@@ -65,6 +65,10 @@ public:
     void Start() override;
     // Every placed piece first, then the cells and the board itself.
     void SetEnable(bool enabled) override;
+    // "Arrange": every piece at once on the cells its value marks, as the solved board
+    // stands, with no group run; for a level that puts back a board solved on an earlier
+    // visit. A piece whose value marks no footprint stays where it is.
+    void CallPuzzler(const std::vector<std::string>& args) override;
 
     // Writes the piece's footprint at position, shows its selected look when it stands on
     // its target, and with checkComplete tests the board. Only the lifted piece (or any
@@ -122,6 +126,8 @@ public:
     void AddChess(int position, Elements::Chess& chess, bool checkComplete) override;
     // No walls and no answer: every entry starts at 0.
     void InitChessBoard() override;
+    // No answer to lay the pieces out by: "Arrange" changes nothing.
+    void CallPuzzler(const std::vector<std::string>& /*args*/) override {}
 
     Elements::Chess* Main() const { return main.Get(); }
 
@@ -136,7 +142,8 @@ namespace Elements {
 class Chess : public Core::Element,
               public Engine::IBeginDragHandler,
               public Engine::IDragHandler,
-              public Engine::IEndDragHandler {
+              public Engine::IEndDragHandler,
+              public Engine::IPointerClickHandler {
 public:
     enum class Direction { Horizontal = 0, Vertical = 1, Both = 2 };
     enum class MoveDirection { None = 0, Up = 1, Right = 2, Down = 3, Left = 4 };
@@ -147,7 +154,7 @@ public:
     int value = 0;   // entry written over the footprint
     Direction direction = Direction::Horizontal;
     float speed = 0;    // part of a cell-to-cell distance per frame; <= 0 counts as 1
-    std::string sound;  // played when a drag begins; empty means none
+    std::string sound;  // played when a drag begins; empty means none (a tap plays "slide")
 
     // (row step, column step) of each direction but None.
     static const std::map<MoveDirection, std::pair<int, int>>& Movement();
@@ -168,7 +175,10 @@ public:
 
     void OnBeginDrag(Engine::PointerEventData& event) override;
     void OnDrag(Engine::PointerEventData& event) override;
+    // A drag in which the piece found no free way plays "locked" as it is let go.
     void OnEndDrag(Engine::PointerEventData& event) override;
+    // A tap that drags nothing answers with the piece's sound, so that it says it moves.
+    void OnPointerClick(Engine::PointerEventData& event) override;
     void Update(float deltaTime) override;
     float NextWake() const override {
         return dragging || (autoMove && current != MoveDirection::None) ? 0 : NeverWake;
@@ -197,6 +207,7 @@ private:
     bool onNode = true;
     bool autoMove = false;
     bool dragging = false;
+    bool movedThisDrag = false;  // the drag lifted it at least once
     int position0 = 0;
     int position1 = 0;
     Engine::Vec3 point0;

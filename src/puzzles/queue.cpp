@@ -53,7 +53,7 @@ int Queue::TopSort::Compare(const Engine::Component* a, const Engine::Component*
     return CompareBy<TopSort>(a, b, true);
 }
 
-bool Queue::OnDrop(Elements::Cell& /*cell*/) {
+bool Queue::Layout() {
     Engine::SceneObject* origin = startObject.Get();
     if (!origin) {
         if (!reportedNoStart) {
@@ -66,7 +66,6 @@ bool Queue::OnDrop(Elements::Cell& /*cell*/) {
     }
     const Engine::Vec3 from = origin->Rect().WorldPosition();
     if (direction == Direction::Horizontal) {
-        std::stable_sort(cells.begin(), cells.end(), LeftSort());
         float a = from.x;
         for (Elements::Cell* cell : cells) {
             Engine::RectTransform& rect = cell->Rect();
@@ -76,11 +75,6 @@ bool Queue::OnDrop(Elements::Cell& /*cell*/) {
             a += w + spacing;
         }
     } else {
-        // The row grows upward from the start, so the lowest cell comes first.
-        std::stable_sort(cells.begin(), cells.end(),
-                         [](const Engine::Component* a, const Engine::Component* b) {
-                             return TopSort::Compare(a, b) > 0;
-                         });
         float a = from.y;
         for (Elements::Cell* cell : cells) {
             Engine::RectTransform& rect = cell->Rect();
@@ -90,6 +84,21 @@ bool Queue::OnDrop(Elements::Cell& /*cell*/) {
             a += h + spacing;
         }
     }
+    return true;
+}
+
+bool Queue::OnDrop(Elements::Cell& /*cell*/) {
+    if (!startObject.Get()) return Layout();
+    if (direction == Direction::Horizontal) {
+        std::stable_sort(cells.begin(), cells.end(), LeftSort());
+    } else {
+        // The row grows upward from the start, so the lowest cell comes first.
+        std::stable_sort(cells.begin(), cells.end(),
+                         [](const Engine::Component* a, const Engine::Component* b) {
+                             return TopSort::Compare(a, b) > 0;
+                         });
+    }
+    Layout();
     Core::RunGroup(dropAction);
     bool solved = true;
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -100,6 +109,14 @@ bool Queue::OnDrop(Elements::Cell& /*cell*/) {
     }
     if (solved) Core::RunGroup(completeAction);
     return true;
+}
+
+void Queue::CallPuzzler(const std::vector<std::string>& args) {
+    if (args.empty() || args[0] != "Arrange") return;
+    std::stable_sort(
+        cells.begin(), cells.end(),
+        [](const Elements::Cell* a, const Elements::Cell* b) { return a->Value() < b->Value(); });
+    Layout();
 }
 
 void Queue::SetEnable(bool enabled) {

@@ -2,7 +2,8 @@
 //
 // Queue: an ordering puzzle. Whenever one of its cells is released, all cells are sorted by
 // where they stand and laid out again side by side from startObject; solved when each
-// cell's value is its place in the row.
+// cell's value is its place in the row. "Arrange" lays them out in that order at once, for a
+// level that puts back a row solved on an earlier visit.
 //
 // Slots: the tray of a pipe puzzle. The level script takes a piece off the board into the
 // first free slot ("AddSlot n"); a slot's piece dragged back onto the board is judged by the
@@ -54,8 +55,13 @@ public:
     bool OnDrop(Elements::Cell& cell) override;
     // The cells, the puzzler and every cell's draggable element.
     void SetEnable(bool enabled) override;
+    // "Arrange": each cell at its value's place, with no group run.
+    void CallPuzzler(const std::vector<std::string>& args) override;
 
 private:
+    // Lays the cells out side by side from startObject in their order; false without one.
+    bool Layout();
+
     bool reportedNoStart = false;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/colour_mark.h"
 
+#include "core/element.h"
 #include "engine/widgets.h"
 #include "player/player.h"
 
@@ -12,6 +13,21 @@ bool ColourMark::On() {
 
 void ColourMark::Start() {
     Apply();
+    Update(0);
+}
+
+void ColourMark::Update(float) {
+    if (symbols.empty()) return;
+    Engine::SceneObject* parent = Owner().Parent();
+    const auto* cell = parent ? parent->GetComponent<Elements::Cell>() : nullptr;
+    auto* image = Owner().GetComponent<Engine::Image>();
+    if (!cell || !image) return;
+    const int value = cell->Value();
+    // A value without a symbol of its own shows none rather than another colour's.
+    const Engine::Sprite* symbol =
+        value >= 0 && static_cast<std::size_t>(value) < symbols.size() ? symbols[value] : nullptr;
+    if (image->sprite != symbol) image->sprite = symbol;
+    image->SetEnabled(symbol != nullptr);
 }
 
 void ColourMark::Apply() {

@@ -109,7 +109,7 @@ void RegisterUiTypes() {
         .Method("ShowItemBar", &ItemBar::ShowItemBar)
         .Method("HideItemBar", &ItemBar::HideItemBar);
     registry.Register<UIItem>("Puzzle.UI.UIItem");
-    registry.Register<ColourMark>("Puzzle.UI.ColourMark");
+    registry.Register<ColourMark>("Puzzle.UI.ColourMark").Field("symbols", &ColourMark::symbols);
     registry.Register<KeepUpright>("Puzzle.UI.KeepUpright");
 
     registry.RegisterRecord<HintStage>("Puzzle.UI.HintStage")

@@ -120,6 +120,7 @@ TEST_F(Animators, TracksMoveChildrenByPath) {
         {"path": "Window", "property": "sprite", "keys": [[0, "Pic/One"], [0.5, "Pic/Two"]]},
         {"path": "Window", "property": "raycast", "keys": [[0.5, false]]},
         {"path": "Window/Title", "property": "active", "keys": [[0.5, true]]},
+        {"path": "Window/Title", "property": "swing", "keys": [[0, 0], [1, 80]]},
         {"path": "Window/Gone", "property": "active", "keys": [[0, false]]}]}}]})");
     Engine::SceneObject* window = panel.FindChild("Window");
     Engine::SceneObject* title = panel.FindChild("Window/Title");
@@ -142,6 +143,7 @@ TEST_F(Animators, TracksMoveChildrenByPath) {
     EXPECT_EQ(image->color, (Engine::Color{0.5f, 0, 0.5f, 0.5f}));
     EXPECT_EQ(image->sprite, two);
     EXPECT_TRUE(title->ActiveSelf());
+    EXPECT_FLOAT_EQ(title->Rect().Swing(), 40);
     // The missing path is said once, however often the state plays.
     EXPECT_TRUE(log.Contains(
         "Animator on [Panel]: state [Move] animates [Window/Gone], which is not there."));
@@ -214,7 +216,7 @@ TEST_F(Animators, ABadControllerIsOneLineNamingTheAssetAndPathAndPlaysNothing) {
         {R"({"states": [{"name": "A", "clip": {"tracks": [
              {"path": "Window", "property": "alph", "keys": [[0, 1]]}]}}]})",
          "Anim/Panel: /states/0/clip/tracks/0/property: expected one of active, position, "
-         "rotation, scale, color, alpha, sprite, raycast"},
+         "rotation, swing, scale, color, alpha, sprite, raycast"},
         {R"({"states": [{"name": "A", "transitions": [{"to": "B"}]}]})",
          "Anim/Panel: /states/0/transitions/0/to: expected the name of a state"},
         {R"({"states": [{"name": "A", "clip": {"tracks": [

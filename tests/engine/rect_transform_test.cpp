@@ -80,6 +80,24 @@ TEST_F(RectTransformTest, RotationIsCounterClockwiseAndScaleCompounds) {
     EXPECT_EQ(hand.Rect().WorldScale(), (Vec3{2, 2, 1}));
 }
 
+// A door swung on its hinge (the pivot's edge) narrows by the cosine, its children with it;
+// the hinge stays where it is.
+TEST_F(RectTransformTest, ASwingNarrowsAboutThePivot) {
+    SceneObject& leaf = world.Root().AddChild("leaf");
+    leaf.Rect().SetPivot({0, 0.5f});
+    leaf.Rect().SetSizeDelta({200, 400});
+    leaf.Rect().SetWorldPosition({300, 900, 0});
+    SceneObject& knob = leaf.AddChild("knob");
+    knob.Rect().SetLocalPosition({180, 0, 0});
+    leaf.Rect().SetSwing(60);
+    const auto corners = leaf.Rect().WorldCorners();
+    ExpectNear(corners[0], {300, 700, 0});   // the hinge's edge
+    ExpectNear(corners[2], {400, 1100, 0});  // the far edge, half as far at 60 degrees
+    ExpectNear(knob.Rect().WorldPosition(), {390, 900, 0});
+    leaf.Rect().SetSwing(0);
+    ExpectNear(knob.Rect().WorldPosition(), {480, 900, 0});
+}
+
 TEST_F(RectTransformTest, ScreenPointsMeetTheRectanglePlane) {
     SceneObject& card = world.Root().AddChild("card");
     card.Rect().SetWorldPosition({300, 300, 5});

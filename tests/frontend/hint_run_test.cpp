@@ -13,9 +13,9 @@ namespace {
 
 using namespace GameRun;
 
-// Where the hint picture shows the lit safe (canvas pixels, y down).
-constexpr int kSafeX = 616, kSafeY = 849;
-constexpr Rgb kSafe = {123, 131, 139};
+// Where the first step's hint picture crosses out the painting (canvas pixels, y down).
+constexpr int kCrossX = 616, kCrossY = 849;
+constexpr Rgb kCross = {224, 80, 60};
 
 class HintRun : public LevelRun {
 protected:
@@ -40,7 +40,7 @@ TEST_F(HintRun, AGrantedVideoShowsThePictureAndItStaysUnlockedAfterARestart) {
     {
         Picture shot(dir / "granted.png");
         ASSERT_TRUE(shot.Loaded());
-        ExpectNear(shot.At(kSafeX, kSafeY), kSafe, "the picture after the reward");
+        ExpectNear(shot.At(kCrossX, kCrossY), kCross, "the picture after the reward");
     }
 
     // A new start, no video this time: the hint opens unlocked, without the video button.
@@ -50,7 +50,7 @@ TEST_F(HintRun, AGrantedVideoShowsThePictureAndItStaysUnlockedAfterARestart) {
     ASSERT_EQ(run.status, 0) << run.output;
     Picture again(dir / "again.png");
     ASSERT_TRUE(again.Loaded());
-    ExpectNear(again.At(kSafeX, kSafeY), kSafe, "the picture after a restart");
+    ExpectNear(again.At(kCrossX, kCrossY), kCross, "the picture after a restart");
     run = Run("none", Replay("ask.replay", "tap @ShowAd\n"), "asked.png");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find("no active object named 'ShowAd'"), std::string::npos) << run.output;
@@ -66,8 +66,8 @@ TEST_F(HintRun, NoVideoOrASkippedOneShowsTheNoticeAndUnlocksNothing) {
         EXPECT_TRUE(Completed().empty());
         Picture shot(dir / "no.png");
         ASSERT_TRUE(shot.Loaded());
-        const Rgb got = shot.At(kSafeX, kSafeY);
-        EXPECT_GT(std::abs(got.r - kSafe.r) + std::abs(got.b - kSafe.b), 40) << "no picture";
+        const Rgb got = shot.At(kCrossX, kCrossY);
+        EXPECT_GT(std::abs(got.r - kCross.r) + std::abs(got.b - kCross.b), 40) << "no picture";
     }
 }
 

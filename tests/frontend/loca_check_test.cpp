@@ -22,7 +22,11 @@ constexpr const char* kLevel = R"({"name": "Level_1",
     {"name": "Skip", "rect": {"size": [300, 200]},
      "components": [{"type": "Engine.Image"}, {"type": "Engine.Button"}],
      "children": [{"name": "Label", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-       "components": [{"type": "Engine.Text", "fontSize": 40}, {"type": "Loca.LocaText", "locaId": "a.skip"}]}]}
+       "components": [{"type": "Engine.Text", "fontSize": 40}, {"type": "Loca.LocaText", "locaId": "a.skip"}]}]},
+    {"name": "WellDone", "rect": {"size": [300, 60]},
+     "components": [{"type": "Engine.Image", "sprite": "Sprites/Level_1/banner"}],
+     "children": [{"name": "Caption", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+       "components": [{"type": "Engine.Text", "fontSize": 40}, {"type": "Loca.LocaText", "locaId": "a.done"}]}]}
   ]})";
 
 std::string Row(const std::string& id, const std::string& en, const std::string& de,
@@ -36,7 +40,10 @@ TEST(LocaCheck, ReportsMissingIdsEmptyColumnsUnknownGlyphsAndOverflows) {
     fs::remove_all(content);
     fs::create_directories(content / "Prefab" / "Level");
     fs::create_directories(content / "Loca");
+    fs::create_directories(content / "Sprites" / "Level_1");
     std::ofstream(content / "Prefab" / "Level" / "Level_1.json") << kLevel;
+    std::ofstream(content / "Sprites" / "Level_1" / "banner.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='60'/>";
     std::ofstream(content / "Loca" / "Loca.csv")
         << "id,note,en,zh,de,fr,pt,es,it,ko,ja,ru\n"
         << Row("a.fits", "Yes", "Ja", "Да")
@@ -44,7 +51,9 @@ TEST(LocaCheck, ReportsMissingIdsEmptyColumnsUnknownGlyphsAndOverflows) {
         << Row("a.gap", "Yes", "", "Да")
         << Row("a.glyph", "Yes", "Ja", "Да \xF4\x8F\xBF\xBD")
         // Two lines fit the button's height, but a button's label has one.
-        << Row("a.skip", "Skip", "Überspringen (kein Tipp)", "Да");
+        << Row("a.skip", "Skip", "Überspringen (kein Tipp)", "Да")
+        // 278 px of German in a 300 px banner: inside its rectangle, but against its edges.
+        << Row("a.done", "Well done!", "Gut gemacht!", "Да");
 
     const Result run = RunGame({ORDTOOL_PATH, "loca", "check", content.string()}, false);
     fs::remove_all(content);
@@ -55,14 +64,17 @@ TEST(LocaCheck, ReportsMissingIdsEmptyColumnsUnknownGlyphsAndOverflows) {
              at + "Narrow: en: a.long overflows its 200 x 50 rectangle by ",
              at + "Odd: ru: a.glyph: U+10FFFD is in none of the game's fonts",
              at + "Skip/Label: de: a.skip wraps; a button's label is one line",
+             at + "WellDone/Caption: de: a.done overflows its 260 x 60 rectangle by 18 px in "
+                  "width at 40 px, keeping 20 px off a banner's edges",
              std::string("Loca/Loca.csv: row 4"),
-             std::string("5 findings"),
+             std::string("6 findings"),
          }) {
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     }
     EXPECT_EQ(run.output.find("Fits"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Narrow: de"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Skip/Label: en"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("WellDone/Caption: en"), std::string::npos) << run.output;
 }
 
 TEST(LocaCheck, UsageErrors) {

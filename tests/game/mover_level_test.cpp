@@ -52,7 +52,7 @@ protected:
     fs::path data;
 };
 
-TEST_F(StudyLevelTest, TappedPaintingSlidesAsideOvershootingOnceAndTapsNoMore) {
+TEST_F(StudyLevelTest, TappedPaintingSlidesAsideOvershootingOnceAndThenOnlyAnswers) {
     Engine::LogCapture log;
     Engine::World world(content);
     Engine::HeadlessDriver driver(world);
@@ -74,7 +74,6 @@ TEST_F(StudyLevelTest, TappedPaintingSlidesAsideOvershootingOnceAndTapsNoMore) {
 
     driver.Tap(Engine::HeadlessDriver::CenterOf(*painting));
     EXPECT_EQ(Count(log, "Run action [painting]"), 1);
-    EXPECT_FALSE(painting->GetComponent<Puzzle::Elements::Clicker>()->IsEnabled());
     EXPECT_TRUE(mover->IsMoving());
 
     float lowest = start.y;
@@ -87,9 +86,10 @@ TEST_F(StudyLevelTest, TappedPaintingSlidesAsideOvershootingOnceAndTapsNoMore) {
     EXPECT_EQ(painting->Rect().WorldPosition(), goal);
     EXPECT_EQ(Count(log, "Run action [paintingLanded]"), 1);
 
-    driver.Tap(Engine::HeadlessDriver::CenterOf(*painting));  // switched off by its script
+    // Moved aside, it still answers a tap (its group only clicks) and stays where it is.
+    driver.Tap(Engine::HeadlessDriver::CenterOf(*painting));
     driver.StepFrames(60);
-    EXPECT_EQ(Count(log, "Run action [painting]"), 1);
+    EXPECT_EQ(Count(log, "Run action [painting]"), 2);
     EXPECT_EQ(Count(log, "Run action [paintingLanded]"), 1);
     EXPECT_EQ(painting->Rect().WorldPosition(), goal);
 }

@@ -72,6 +72,31 @@ INSTANTIATE_TEST_SUITE_P(Bundled, HintStages, testing::ValuesIn(kPoints),
                              return "Level_" + std::to_string(info.param.level);
                          });
 
+// Each stage of every bundled level shows a picture of its own step, named after its text
+// (the stage of "level_9.hint_ship" shows Help/Pic/L_9_ship), and the picture is there.
+TEST(BundledHintPictures, EveryStageShowsAPictureOfItsOwnStep) {
+    for (int level = 1; level <= 20; ++level) {
+        const std::string n = std::to_string(level);
+        const std::string json = ReadText(Content / "Prefab" / "Level" / ("Level_" + n + ".json"));
+        const std::string textKey = "\"text\": \"level_" + n + ".hint_";
+        int stages = 0;
+        for (auto at = json.find(textKey); at != std::string::npos;
+             at = json.find(textKey, at + 1)) {
+            ++stages;
+            const auto nameAt = at + textKey.size();
+            const std::string step = json.substr(nameAt, json.find('"', nameAt) - nameAt);
+            const auto end = json.find('}', at);
+            const auto picture = json.find("\"picture\": \"", at);
+            ASSERT_LT(picture, end) << "Level_" << n << " hint_" << step << " has no picture";
+            const auto pathAt = picture + 12;
+            const std::string path = json.substr(pathAt, json.find('"', pathAt) - pathAt);
+            EXPECT_EQ(path, "Help/Pic/L_" + n + "_" + step);
+            EXPECT_TRUE(fs::exists(Content / (path + ".svg"))) << path;
+        }
+        EXPECT_GE(stages, 3) << "Level_" << n;
+    }
+}
+
 }  // namespace
 
 namespace {

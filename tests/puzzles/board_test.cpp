@@ -159,6 +159,37 @@ TEST_F(BoardTest, BothFixtureBoardsPlayToCompletionWithDrags) {
     EXPECT_EQ(Runs("released"), 10);
 }
 
+// A level putting back a board solved on an earlier visit: "Arrange" stands every piece on
+// the cells its value marks at once, in its solved look, and runs no group; an escape board,
+// which has no answer to go by, stays as it is. A tap that drags nothing plays the piece's
+// sound.
+TEST_F(BoardTest, ArrangeStandsThePiecesOnTheirTargetsAndATapAnswers) {
+    ASSERT_NE(Play(ReadFixture("boards.json")), nullptr);
+    Chess& bar = Piece("Arrange/Bar");
+    Chess& box = Piece("Arrange/Box");
+    BoardAt("Arrange").CallPuzzler({"Arrange"});
+    EXPECT_EQ(bar.Position(), 1);
+    EXPECT_EQ(Where(bar), (Engine::Vec3{540, 1410, 0}));
+    EXPECT_EQ(box.Position(), 0);
+    EXPECT_EQ(Where(box), (Engine::Vec3{440, 1410, 0}));
+    EXPECT_EQ(LookOf(bar), Look::Pressed);
+    EXPECT_EQ(LookOf(box), Look::Pressed);
+    EXPECT_EQ(Runs("arranged"), 0);
+
+    Chess& runner = Piece("Exit/Runner");
+    const Engine::Vec3 before = Where(runner);
+    BoardAt<Puzzle::Puzzles::Escape>("Exit").CallPuzzler({"Arrange"});
+    EXPECT_EQ(Where(runner), before);
+    EXPECT_EQ(Runs("escaped"), 0);
+
+    audioOut.Clear();
+    Down({540, 1410});
+    Up({540, 1410});
+    ASSERT_FALSE(audioOut.Events().empty());
+    EXPECT_EQ(audioOut.Events().back().clip, "Sound/click");
+    EXPECT_EQ(bar.Position(), 1);
+}
+
 TEST_F(BoardTest, ReleasedBetweenCellsItFinishesToTheNearerCell) {
     // Speed 0.25: from halfway it goes on and lands in the second frame; from a quarter of
     // the way it goes back at once.

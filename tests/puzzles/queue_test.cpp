@@ -106,6 +106,23 @@ TEST_F(QueueTest, AVerticalRowSortsBottomFirstAndGrowsUpward) {
     EXPECT_EQ(Var("done"), "yes");
 }
 
+// A level putting back a row solved on an earlier visit: "Arrange" from init lays the cells
+// out in value order at once, bottom first, and runs neither the drop nor the complete group.
+TEST_F(QueueTest, ArrangeFromInitLaysTheRowOutInValueOrderAndRunsNoGroup) {
+    const std::string script = R"({"type": "scene_data", "execs": [
+      {"name": "init", "execs": [{"cmds": [{"name": "CallPuzzler", "args": ["q", "Arrange"]}]}]},
+      {"name": "dropped", "execs": [{"cmds": [{"name": "SetData", "args": ["dropped", "yes"]}]}]},
+      {"name": "done", "execs": [{"cmds": [{"name": "SetData", "args": ["done", "yes"]}]}]}]})";
+    OpenText(Column("Vertical", "\"Start\"", {400, 800, 600}), script, "Inline/script");
+    const Queue& queue = *Object("Row").GetComponent<Queue>();
+    EXPECT_EQ(Order(queue), "A B C");
+    EXPECT_FLOAT_EQ(Y("A"), 150);
+    EXPECT_FLOAT_EQ(Y("B"), 270);
+    EXPECT_FLOAT_EQ(Y("C"), 390);
+    EXPECT_EQ(Var("dropped"), "");
+    EXPECT_EQ(Var("done"), "");
+}
+
 TEST_F(QueueTest, TiedCellsKeepTheirOrderAndLeftSortIsAStrictOrder) {
     OpenText(Column("Horizontal", "\"Start\"", {800, 600, 400}), kScript, "Inline/script");
     const Queue& queue = *Object("Row").GetComponent<Queue>();

@@ -225,6 +225,7 @@ TEST_F(LintCliTest, HintStagesNameGroupsTextsAndPicturesThatExist) {
     std::filesystem::create_directories(Path("game/Help/Pic"));
     WriteText("game/Loca/Loca.csv", "id,en\nhint.door,Drag the key.\nhint.start,Look around.\n");
     WriteText("game/Help/Pic/L_1_door.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>");
+    WriteText("game/Help/Pic/L_1.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>");
     WriteText("game/Scripts/Level_1.script.json", kCleanScript);
     const auto level = [&](const std::string& stages) {
         WriteText("game/Prefab/Level/Level_1.json",
@@ -242,6 +243,8 @@ TEST_F(LintCliTest, HintStagesNameGroupsTextsAndPicturesThatExist) {
     EXPECT_EQ(run.exit, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "");
 
+    // Without a picture of its own a stage shows the level's single one, which must be there.
+    std::filesystem::remove(Path("game/Help/Pic/L_1.svg"));
     run = level(R"({"condition": "hasKye", "text": "hint.dor", "picture": "Help/Pic/L_9"},
     {"condition": "hasKey", "text": "hint.start"})");
     EXPECT_EQ(run.exit, 1);
@@ -251,6 +254,8 @@ TEST_F(LintCliTest, HintStagesNameGroupsTextsAndPicturesThatExist) {
           "defined in the script",
           "/components/1/stages/0/text: hint stage text \"hint.dor\" is not in the text table",
           "/components/1/stages/0/picture: hint stage picture \"Help/Pic/L_9\" not found",
+          "/components/1/stages/1: hint stage without a picture, and the level's own "
+          "\"Help/Pic/L_1\" is not there",
           "/components/1/stages/1: warning: the last hint stage has a condition"}) {
         EXPECT_NE(run.out.find(want), std::string::npos) << want << "\n" << run.out;
     }

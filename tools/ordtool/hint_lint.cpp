@@ -47,6 +47,7 @@ struct Walker {
     std::set<std::string> ids;
     bool idsRead = false;
     std::vector<HintFinding> out;
+    std::string ownPicture;  // "Help/Pic/L_n" of the template's level; empty when unnamed
 
     void Stage(const Json& stage, const std::string& at) {
         const auto text = [&](const char* key) {
@@ -73,8 +74,12 @@ struct Walker {
             out.push_back(
                 {at + "/text", "hint stage text \"" + id + "\" is not in the text table"});
         }
-        if (!picture.empty() && !HasPicture(root, picture))
+        if (!picture.empty() && !HasPicture(root, picture)) {
             out.push_back({at + "/picture", "hint stage picture \"" + picture + "\" not found"});
+        } else if (picture.empty() && !ownPicture.empty() && !HasPicture(root, ownPicture)) {
+            out.push_back({at, "hint stage without a picture, and the level's own \"" + ownPicture +
+                                   "\" is not there"});
+        }
     }
 
     void Walk(const Json& node, const std::string& path) {
@@ -114,7 +119,12 @@ std::vector<HintFinding> LintHintStages(std::string_view templateJson,
                                         const fs::path& contentRoot) {
     const Json doc = Json::parse(templateJson, nullptr, false);
     if (doc.is_discarded()) return {};
-    Walker walker{script, contentRoot, {}, false, {}};
+    Walker walker{script, contentRoot, {}, false, {}, {}};
+    // A stage without a picture shows the level's single one, named after its number.
+    const std::string name = doc.is_object() ? doc.value("name", std::string()) : std::string();
+    if (name.rfind("Level_", 0) == 0 && name.size() > 6 &&
+        name.find_first_not_of("0123456789", 6) == std::string::npos)
+        walker.ownPicture = "Help/Pic/L_" + name.substr(6);
     walker.Walk(doc, "");
     return walker.out;
 }

@@ -110,18 +110,32 @@ struct Checker {
             const Engine::SceneObject* parent = object.Parent();
             const bool oneLine = parent && parent->GetComponent<Engine::Button>() &&
                                  loca->locaId.find("\\n") == std::string::npos;
-            Measure(*loca, *widget, *entry, where, oneLine);
+            // A banner's caption keeps half its font size off each side: its rectangle is
+            // the banner's painted body, and a text that reaches the edge looks cut.
+            const auto* backing = parent ? parent->GetComponent<Engine::Image>() : nullptr;
+            const bool banner =
+                backing && backing->sprite && backing->sprite->path.ends_with("/banner");
+            const float margin = banner ? 0.5f * static_cast<float>(widget->fontSize) : 0;
+            Measure(*loca, *widget, *entry, where, oneLine, margin);
             for (const Loca::Language* more : AlsoShown(path))
-                Measure(*loca, *widget, *more, where, false);
+                Measure(*loca, *widget, *more, where, false, margin);
         }
     }
 
     void Measure(const Loca::LocaText& loca, const Engine::Text& widgetRef,
-                 const Loca::Language& entryRef, const std::string& where, bool oneLine) {
+                 const Loca::Language& entryRef, const std::string& where, bool oneLine,
+                 float margin) {
         const Loca::LocaManager* manager = Puzzle::Game::Loca();
         const Engine::Text* widget = &widgetRef;
         const Loca::Language* entry = &entryRef;
         const Engine::Vec2 box = loca.Owner().Rect().Size();
+        // Laid out in the whole rectangle, as the game does; its lines then measured
+        // against the rectangle less the margins.
+        const float room = box.x - 2 * margin;
+        const std::string kept = margin > 0
+                                     ? ", keeping " + std::to_string(static_cast<int>(margin)) +
+                                           " px off a banner's edges"
+                                     : std::string();
         for (const Engine::SpokenLanguage& language : Engine::kSpokenLanguages) {
             const std::string code(language.code);
             const std::string* raw = Loca::TextFor(*entry, code);
@@ -158,7 +172,7 @@ struct Checker {
             }
             const Frontend::TextImage image = fonts.Render(request);
             if (!image.surface) continue;
-            const float overW = static_cast<float>(image.surface->w) - box.x;
+            const float overW = static_cast<float>(image.surface->w) - room;
             // A line's height holds the leading under the descenders, which may hang
             // out of the rectangle without clipping a glyph.
             const float leading = 0.1f * static_cast<float>(widget->fontSize);
@@ -172,9 +186,9 @@ struct Checker {
                       std::to_string(static_cast<int>(std::ceil(overH))) + " px in height";
             }
             Add(where + ": " + code + ": " + entry->id + " overflows its " +
-                std::to_string(static_cast<int>(box.x)) + " x " +
+                std::to_string(static_cast<int>(room)) + " x " +
                 std::to_string(static_cast<int>(box.y)) + " rectangle by " + by + " at " +
-                std::to_string(widget->fontSize) + " px");
+                std::to_string(widget->fontSize) + " px" + kept);
         }
     }
 };
