@@ -184,6 +184,7 @@ BENCHMARK(BM_FrameOfTurnedSprites)
 
 // Every level of the built content: level number, sprite scale (%), disk cache warm.
 int main(int argc, char** argv) {
+    Frontend::KeepLargeBlocksApart();  // as the game does
     std::vector<std::int64_t> levels;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(Content() / "Prefab" / "Level", ec)) {

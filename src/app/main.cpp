@@ -468,6 +468,7 @@ int main(int argc, char** argv) {
     // The host asks a child of its own which GL this display gives, so that the game never
     // loads a GL driver it will not use (see Frontend::GlProbe).
     if (argc == 2 && std::strcmp(argv[1], "--probe-gl") == 0) return Frontend::RunGlProbe();
+    Frontend::KeepLargeBlocksApart();
     std::vector<std::string> args(argv + 1, argv + argc);
     const Frontend::ParseResult parsed = Frontend::ParseCommandLine(args);
     if (!parsed.error.empty()) {

@@ -84,6 +84,21 @@ double MixerAudioOutput::Rest() {
     return never;
 }
 
+void MixerAudioOutput::ReleaseLongClips() {
+    // A level's music is some 5 MB of samples: kept while it plays, let go when another
+    // clip is decoded after it has stopped, so that the levels played do not add up.
+    std::erase_if(longClips, [this](const LongClip& held) {
+        const std::shared_ptr<void> data = held.data.lock();
+        if (!data || data != held.clip->playerData) return true;  // gone already
+        const auto* chunk = static_cast<const Mix_Chunk*>(data.get());
+        for (int channel = 0; channel < static_cast<int>(channelVoice.size()); ++channel) {
+            if (!resting && Mix_Playing(channel) && Mix_GetChunk(channel) == chunk) return false;
+        }
+        held.clip->playerData.reset();
+        return true;
+    });
+}
+
 int MixerAudioOutput::ChannelOf(Voice voice) const {
     if (voice == 0) return -1;
     auto it = std::find(channelVoice.begin(), channelVoice.end(), voice);
@@ -94,8 +109,10 @@ Engine::AudioOutput::Voice MixerAudioOutput::Play(const Engine::AudioClip& clip,
                                                   float volume) {
     if (!open || !Reopen()) return 0;
     quietSince = 0;
+    if (!clip.playerData) ReleaseLongClips();
     Mix_Chunk* chunk = ChunkOf(clip);
     if (!chunk) return 0;
+    if (chunk->alen > LongClipBytes) longClips.push_back({&clip, clip.playerData});
     const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0 || channel >= static_cast<int>(channelVoice.size())) {
         Engine::Log::Warning("audio", "No free channel for " + clip.path + ".");

@@ -19,6 +19,11 @@ namespace Frontend {
 // As many threads as there are cores, up to eight; one in the web build.
 unsigned DefaultPictureThreads();
 
+// Sets the C library's allocator so that large blocks (pictures, their compressed frames) are
+// mapped and unmapped on their own, and so given back to the system as soon as they are
+// freed, whichever thread freed them. Called once at the start, before any thread.
+void KeepLargeBlocksApart();
+
 struct PictureOptions {
     float scale = 1;                 // of an SVG's authored size; 1 for pictures of pixels
     std::filesystem::path cacheDir;  // empty: no disk cache

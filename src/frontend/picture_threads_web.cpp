@@ -8,4 +8,6 @@ unsigned DefaultPictureThreads() {
     return 1;
 }
 
+void KeepLargeBlocksApart() {}  // one thread, one heap
+
 }  // namespace Frontend

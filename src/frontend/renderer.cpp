@@ -147,6 +147,23 @@ struct Renderer::SpriteTextures {
     SDL_Texture* textures[3] = {nullptr, nullptr, nullptr};
     std::optional<SDL_Color> uniform[3];  // each variant's one colour, when it has one
     long long lastFrame = 0;
+    // Objects that drew it, a few of them: once all are gone (their level went), so do the
+    // textures. A sprite drawn by more keeps its first few.
+    static constexpr std::size_t MostUsers = 4;
+    std::vector<std::weak_ptr<char>> users;
+    void Use(const std::shared_ptr<char>& user) {
+        for (const std::weak_ptr<char>& u : users) {
+            if (!u.owner_before(user) && !user.owner_before(u)) return;
+        }
+        if (users.size() >= MostUsers)
+            std::erase_if(users, [](const std::weak_ptr<char>& u) { return u.expired(); });
+        if (users.size() < MostUsers) users.emplace_back(user);
+    }
+    bool Unused() const {
+        return !users.empty() &&
+               std::all_of(users.begin(), users.end(),
+                           [](const std::weak_ptr<char>& u) { return u.expired(); });
+    }
     ~SpriteTextures() {
         for (SDL_Texture* t : textures) {
             if (t) SDL_DestroyTexture(t);
@@ -186,7 +203,8 @@ Renderer::~Renderer() {
 }
 
 SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant variant,
-                                     Engine::Vec2* size, std::optional<SDL_Color>* uniform) {
+                                     const std::shared_ptr<char>& user, Engine::Vec2* size,
+                                     std::optional<SDL_Color>* uniform) {
     SpriteImage& image = ImageOf(sprite);
     std::unique_ptr<SpriteTextures>& entry = sprites[&image];
     if (entry && entry->life.expired()) entry.reset();  // another sprite at a reused address
@@ -195,6 +213,7 @@ SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant varia
         entry->life = sprite.rendererData;
     }
     entry->lastFrame = frame;
+    entry->Use(user);
     const int slot = static_cast<int>(variant);
     if (!entry->textures[slot]) {
         const SDL_Surface* pixels = PixelsOf(sprite, pictures);
@@ -215,7 +234,7 @@ SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant varia
             }
         }
         // The texture holds the picture now; variants are rare enough to decode again.
-        if (variant == Variant::Normal && entry->textures[slot]) image.surface.reset();
+        if (entry->textures[slot]) image.surface.reset();
     }
     if (size) *size = sprite.size;
     if (uniform) *uniform = entry->uniform[slot];
@@ -494,7 +513,8 @@ void Renderer::DrawImage(const Engine::Image& image) {
     if (image.material == "additive") blend = SDL_BLENDMODE_ADD;
     Engine::Vec2 size;
     std::optional<SDL_Color> uniform;
-    SDL_Texture* texture = SpriteTexture(*image.sprite, variant, &size, &uniform);
+    SDL_Texture* texture =
+        SpriteTexture(*image.sprite, variant, image.LifeToken(), &size, &uniform);
     if (!texture) return;
 
     const Engine::RectTransform& rt = image.Owner().Rect();
@@ -512,8 +532,8 @@ void Renderer::DrawImage(const Engine::Image& image) {
     if (image.material == "flash") {
         Engine::Color glow = image.color;
         glow.a *= 0.6f;
-        Quad(SpriteTexture(*image.sprite, Variant::White, nullptr), corners, glow,
-             SDL_BLENDMODE_BLEND);
+        Quad(SpriteTexture(*image.sprite, Variant::White, image.LifeToken(), nullptr), corners,
+             glow, SDL_BLENDMODE_BLEND);
     }
 }
 
@@ -569,7 +589,8 @@ void Renderer::DrawParticles(const Engine::ParticleSystem& system) {
     const auto& particles = system.Particles();
     if (particles.empty()) return;
     SDL_Texture* texture =
-        system.sprite ? SpriteTexture(*system.sprite, Variant::Normal, nullptr) : DotTexture();
+        system.sprite ? SpriteTexture(*system.sprite, Variant::Normal, system.LifeToken(), nullptr)
+                      : DotTexture();
     const float half = system.size / 2;
     for (const auto& p : particles) {
         Engine::Color c = system.color;
@@ -649,6 +670,7 @@ void Renderer::Gather(Engine::World& world) {
         viewports.insert(viewport ? viewport : &view->Owner());
     }
     clips.clear();
+    ReleaseSprites();
     Preload(world.Root());
     DrawObject(world.Root());
     clips.clear();
@@ -670,11 +692,20 @@ void Renderer::Gather(Engine::World& world) {
             ++it;
         }
     }
-    // So do sprites, after longer: the levels left behind would otherwise stay in memory
-    // for the whole game. Drawn again, a sprite decodes again (from the disk cache).
+}
+
+void Renderer::ReleaseSprites() {
+    // A sprite whose objects are all gone (the level that drew it was left) gives its
+    // textures back before the next level's pictures are decoded, so that two levels are
+    // never held at once; one not drawn for a while does too (a hidden part of the level).
+    // Drawn again, a sprite decodes again (from the disk cache).
     for (auto it = sprites.begin(); it != sprites.end();) {
-        if (!it->second || it->second->life.expired() ||
+        if (!it->second || it->second->life.expired() || it->second->Unused() ||
             frame - it->second->lastFrame > SpriteKeepFrames) {
+            if (it->second) {
+                if (std::shared_ptr<void> life = it->second->life.lock())
+                    static_cast<SpriteImage*>(life.get())->surface.reset();
+            }
             it = sprites.erase(it);
         } else {
             ++it;

@@ -70,7 +70,8 @@ public:
     int QuadsLastFrame() const { return quads; }
     // Sprites whose textures are held; for tests and figures.
     std::size_t SpritesHeld() const { return sprites.size(); }
-    // A sprite not drawn for this many frames (30 s at 60 a second) gives its textures back.
+    // A sprite not drawn for this many frames (30 s at 60 a second) gives its textures back;
+    // one whose every object is gone gives them back at once.
     static constexpr long long SpriteKeepFrames = 1800;
 
 private:
@@ -101,8 +102,11 @@ private:
     void DrawImage(const Engine::Image& image);
     void DrawText(const Engine::Text& text);
     void DrawParticles(const Engine::ParticleSystem& particles);
-    SDL_Texture* SpriteTexture(const Engine::Sprite& sprite, Variant variant, Engine::Vec2* size,
+    // The user (an image or particle system's life token) keeps the textures while it lives.
+    SDL_Texture* SpriteTexture(const Engine::Sprite& sprite, Variant variant,
+                               const std::shared_ptr<char>& user, Engine::Vec2* size,
                                std::optional<SDL_Color>* uniform = nullptr);
+    void ReleaseSprites();  // the textures of sprites no longer used, or not drawn for long
     SDL_Texture* DotTexture();
     SDL_Texture* WhiteTexture();  // one white pixel: what a spriteless image is drawn with
     // The texture turned by angle at w x h (canvas units) in a picture of its own, made once
