@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -40,8 +41,9 @@ SDL_Color ToSdl(Engine::Color c) {
 // renderer has made the plain texture the pixels are let go; a recoloured variant asked
 // for later decodes the file again.
 struct SpriteImage {
-    SurfacePtr surface;   // ARGB8888; null when let go or when the file did not load
-    bool failed = false;  // the file does not load: not tried again, logged once
+    SurfacePtr surface;    // ARGB8888; null when let go or when the file did not load
+    bool failed = false;   // the file does not load: not tried again, logged once
+    bool pending = false;  // being decoded beside the frames: drawn once it is in
 };
 
 SpriteImage& ImageOf(const Engine::Sprite& sprite) {
@@ -69,7 +71,7 @@ void Adopt(const Engine::Sprite& sprite, SurfacePtr picture, Engine::Vec2 natura
 // load (logged the first time).
 const SDL_Surface* PixelsOf(const Engine::Sprite& sprite, const PictureOptions& options) {
     SpriteImage& image = ImageOf(sprite);
-    if (image.surface || image.failed) return image.surface.get();
+    if (image.surface || image.failed || image.pending) return image.surface.get();
     std::string error;
     Engine::Vec2 natural;
     SurfacePtr picture = LoadPicture(sprite.file, options, &natural, &error);
@@ -187,6 +189,13 @@ struct Renderer::TextEntry {
     }
 };
 
+struct Renderer::Batch {
+    std::vector<const Engine::Sprite*> sprites;
+    std::vector<std::weak_ptr<void>> lives;  // each sprite's picture; expired: not taken
+    std::vector<PictureJob> jobs;
+    std::future<void> done;
+};
+
 Renderer::Renderer(SDL_Renderer* sdl, FontLibrary& fonts) : sdl(sdl), fonts(fonts) {
     SDL_RendererInfo info{};
     software = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
@@ -194,6 +203,8 @@ Renderer::Renderer(SDL_Renderer* sdl, FontLibrary& fonts) : sdl(sdl), fonts(font
 }
 
 Renderer::~Renderer() {
+    for (auto& batch : batches)
+        batch->done.wait();
     for (auto& [key, entry] : turned)
         SDL_DestroyTexture(entry.texture);
     sprites.clear();
@@ -638,7 +649,7 @@ void Renderer::Preload(const Engine::SceneObject& root) {
             }
             if (!sprite || (sprite->rendererData && sprites.count(&ImageOf(*sprite)))) continue;
             const SpriteImage& image = ImageOf(*sprite);
-            if (image.surface || image.failed) continue;
+            if (image.surface || image.failed || image.pending) continue;
             if (std::find(wanted.begin(), wanted.end(), sprite) == wanted.end())
                 wanted.push_back(sprite);
         }
@@ -652,10 +663,63 @@ void Renderer::Preload(const Engine::SceneObject& root) {
     std::vector<PictureJob> jobs(wanted.size());
     for (std::size_t i = 0; i < wanted.size(); ++i)
         jobs[i].file = wanted[i]->file;
+    if (background) {
+        // Beside the frames: taken by the first gathering after they are done.
+        auto batch = std::make_unique<Batch>();
+        batch->sprites = std::move(wanted);
+        for (const Engine::Sprite* sprite : batch->sprites) {
+            ImageOf(*sprite).pending = true;
+            batch->lives.push_back(sprite->rendererData);
+        }
+        batch->jobs = std::move(jobs);
+        batch->done = std::async(std::launch::async, [b = batch.get(), options = pictures] {
+            LoadPictures(b->jobs, options);
+            SDL_TLSCleanup();
+        });
+        batches.push_back(std::move(batch));
+        return;
+    }
     LoadPictures(jobs, pictures);
     decodedNow = true;
     for (std::size_t i = 0; i < wanted.size(); ++i)
         Adopt(*wanted[i], std::move(jobs[i].picture), jobs[i].naturalSize, jobs[i].error);
+}
+
+void Renderer::TakeFinishedPictures(bool wait) {
+    for (auto it = batches.begin(); it != batches.end();) {
+        Batch& batch = **it;
+        if (!wait && batch.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        batch.done.get();
+        for (std::size_t i = 0; i < batch.sprites.size(); ++i) {
+            // A sprite whose picture was dropped meanwhile (its file changed) is asked for
+            // again by the next gathering.
+            if (batch.lives[i].expired()) continue;
+            SpriteImage& image = ImageOf(*batch.sprites[i]);
+            image.pending = false;
+            // Nothing draws it any more (its level went while it was on its way).
+            if (!sprites.count(&image)) continue;
+            Adopt(*batch.sprites[i], std::move(batch.jobs[i].picture), batch.jobs[i].naturalSize,
+                  batch.jobs[i].error);
+        }
+        decodedNow = true;
+        texturesMade = true;  // what was left out is drawn now
+        it = batches.erase(it);
+    }
+}
+
+std::size_t Renderer::PicturesPending() const {
+    std::size_t n = 0;
+    for (const auto& batch : batches)
+        n += batch->sprites.size();
+    return n;
+}
+
+void Renderer::WaitForPictures() {
+    for (auto& batch : batches)
+        batch->done.wait();
 }
 
 void Renderer::Gather(Engine::World& world) {
@@ -671,9 +735,11 @@ void Renderer::Gather(Engine::World& world) {
     }
     clips.clear();
     ReleaseSprites();
+    TakeFinishedPictures(false);
     Preload(world.Root());
     DrawObject(world.Root());
     clips.clear();
+    world.SetPicturesPending(!batches.empty());
     // The pictures were made on the pool's threads, each with a malloc arena of its own, and
     // textures hold them now: the arenas give their free pages back instead of keeping them
     // for the rest of the game.
@@ -750,11 +816,18 @@ void Renderer::Play() {
 
 void Renderer::Draw(Engine::World& world) {
     Gather(world);
+    // A picture drawn on request (a screenshot) is whole.
+    while (!batches.empty()) {
+        WaitForPictures();
+        Gather(world);
+    }
     Play();
 }
 
 bool Renderer::DrawIfChanged(Engine::World& world) {
     Gather(world);
+    // A room is never shown half drawn: the last whole picture stays until its sprites are in.
+    if (!batches.empty()) return false;
     // A texture made in this gathering may sit where a freed one was, so equal pointers
     // prove nothing then.
     if (drawn && !texturesMade && ops == lastOps) return false;

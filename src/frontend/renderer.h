@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,15 @@ public:
     // How sprites not yet loaded are decoded: the scale of the screen, the disk cache.
     void SetPictureOptions(PictureOptions options) { pictures = std::move(options); }
     const PictureOptions& GetPictureOptions() const { return pictures; }
+    // A window's renderer decodes new sprites beside the frames instead of in the frame that
+    // first needs them: DrawIfChanged draws nothing while any is on its way (the last whole
+    // picture stays on screen), and the world is told (World::PicturesPending) so that the
+    // shell keeps its cover up. Draw always waits for them. Off: every frame is whole at once.
+    void SetPicturesInBackground(bool on) { background = on; }
+    // Sprites being decoded beside the frames.
+    std::size_t PicturesPending() const;
+    // Waits until they are decoded; the next gathering takes them.
+    void WaitForPictures();
 
     // Images, texts and particles drawn in the last frame; for tests and figures.
     int QuadsLastFrame() const { return quads; }
@@ -160,6 +170,11 @@ private:
     bool texturesMade = false;  // in this gathering: a new texture may sit at an old address
     bool drawn = false;         // lastOps is on the target
     bool decodedNow = false;    // this gathering decoded pictures
+    // Pictures decoded beside the frames, a frame's new sprites at a time.
+    struct Batch;
+    bool background = false;
+    std::vector<std::unique_ptr<Batch>> batches;
+    void TakeFinishedPictures(bool wait);
 };
 
 // Writes what the renderer's current target holds as a PNG. False with error set.
