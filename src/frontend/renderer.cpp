@@ -227,8 +227,16 @@ SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant varia
     entry->Use(user);
     const int slot = static_cast<int>(variant);
     if (!entry->textures[slot]) {
+        // Beside the frames, a frame makes textures of about one room's pixels at most (each
+        // is a copy of its picture); the others wait for the next frames, as pictures on
+        // their way do.
+        if (background && pixelsMade >= MostPixelsAFrame) {
+            texturesWaiting = true;
+            return nullptr;
+        }
         const SDL_Surface* pixels = PixelsOf(sprite, pictures);
         if (!pixels) return nullptr;
+        pixelsMade += static_cast<long long>(pixels->w) * pixels->h;
         SurfacePtr recoloured;
         const SDL_Surface* source = pixels;
         if (variant != Variant::Normal) {
@@ -714,7 +722,7 @@ std::size_t Renderer::PicturesPending() const {
     std::size_t n = 0;
     for (const auto& batch : batches)
         n += batch->sprites.size();
-    return n;
+    return n + (texturesWaiting ? 1 : 0);
 }
 
 void Renderer::WaitForPictures() {
@@ -726,6 +734,8 @@ void Renderer::Gather(Engine::World& world) {
     ++frame;
     ops.clear();
     texturesMade = false;
+    texturesWaiting = false;
+    pixelsMade = 0;
 
     viewports.clear();
     for (Engine::ScrollView* view : world.Root().GetComponentsInChildren<Engine::ScrollView>()) {
@@ -739,7 +749,7 @@ void Renderer::Gather(Engine::World& world) {
     Preload(world.Root());
     DrawObject(world.Root());
     clips.clear();
-    world.SetPicturesPending(!batches.empty());
+    world.SetPicturesPending(!batches.empty() || texturesWaiting);
     // The pictures were made on the pool's threads, each with a malloc arena of its own, and
     // textures hold them now: the arenas give their free pages back instead of keeping them
     // for the rest of the game.
@@ -817,7 +827,7 @@ void Renderer::Play() {
 void Renderer::Draw(Engine::World& world) {
     Gather(world);
     // A picture drawn on request (a screenshot) is whole.
-    while (!batches.empty()) {
+    while (!batches.empty() || texturesWaiting) {
         WaitForPictures();
         Gather(world);
     }
@@ -827,7 +837,7 @@ void Renderer::Draw(Engine::World& world) {
 bool Renderer::DrawIfChanged(Engine::World& world) {
     Gather(world);
     // A room is never shown half drawn: the last whole picture stays until its sprites are in.
-    if (!batches.empty()) return false;
+    if (!batches.empty() || texturesWaiting) return false;
     // A texture made in this gathering may sit where a freed one was, so equal pointers
     // prove nothing then.
     if (drawn && !texturesMade && ops == lastOps) return false;

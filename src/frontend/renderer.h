@@ -71,7 +71,8 @@ public:
     // picture stays on screen), and the world is told (World::PicturesPending) so that the
     // shell keeps its cover up. Draw always waits for them. Off: every frame is whole at once.
     void SetPicturesInBackground(bool on) { background = on; }
-    // Sprites being decoded beside the frames.
+    // Sprites being decoded beside the frames (and one more while textures of decoded ones
+    // wait for the next frame).
     std::size_t PicturesPending() const;
     // Waits until they are decoded; the next gathering takes them.
     void WaitForPictures();
@@ -174,6 +175,9 @@ private:
     struct Batch;
     bool background = false;
     std::vector<std::unique_ptr<Batch>> batches;
+    static constexpr long long MostPixelsAFrame = 1080 * 1920;
+    long long pixelsMade = 0;      // of the textures made in this gathering
+    bool texturesWaiting = false;  // textures left for the next gathering
     void TakeFinishedPictures(bool wait);
 };
 
