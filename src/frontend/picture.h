@@ -19,6 +19,10 @@ namespace Frontend {
 // As many threads as there are cores, up to eight; one in the web build.
 unsigned DefaultPictureThreads();
 
+// Whether pictures can be decoded on threads beside the frames: not in the web build, which
+// has no threads.
+bool PicturesBesideFrames();
+
 // Sets the C library's allocator so that large blocks (pictures, their compressed frames) are
 // mapped and unmapped on their own, and so given back to the system as soon as they are
 // freed, whichever thread freed them. Called once at the start, before any thread.

@@ -12,6 +12,10 @@ unsigned DefaultPictureThreads() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
+bool PicturesBesideFrames() {
+    return true;
+}
+
 void KeepLargeBlocksApart() {
 #ifdef __GLIBC__
     // glibc raises its mapping threshold to the size of every mapped block freed, so after

@@ -8,6 +8,10 @@ unsigned DefaultPictureThreads() {
     return 1;
 }
 
+bool PicturesBesideFrames() {
+    return false;
+}
+
 void KeepLargeBlocksApart() {}  // one thread, one heap
 
 }  // namespace Frontend
