@@ -23,6 +23,10 @@ unsigned DefaultPictureThreads();
 // has no threads.
 bool PicturesBesideFrames();
 
+// Makes the calling thread (and the threads it starts) yield to the frame's thread: the
+// pictures decoded beside the frames must not take its cores.
+void YieldToFrames();
+
 // Sets the C library's allocator so that large blocks (pictures, their compressed frames) are
 // mapped and unmapped on their own, and so given back to the system as soon as they are
 // freed, whichever thread freed them. Called once at the start, before any thread.

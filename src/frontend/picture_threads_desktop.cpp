@@ -3,6 +3,11 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "frontend/picture.h"
 
@@ -14,6 +19,13 @@ unsigned DefaultPictureThreads() {
 
 bool PicturesBesideFrames() {
     return true;
+}
+
+void YieldToFrames() {
+#ifdef __linux__
+    // A thread's nice value is its own on Linux, and threads it starts inherit it.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
 }
 
 void KeepLargeBlocksApart() {

@@ -12,6 +12,8 @@ bool PicturesBesideFrames() {
     return false;
 }
 
+void YieldToFrames() {}
+
 void KeepLargeBlocksApart() {}  // one thread, one heap
 
 }  // namespace Frontend

@@ -681,6 +681,7 @@ void Renderer::Preload(const Engine::SceneObject& root) {
         }
         batch->jobs = std::move(jobs);
         batch->done = std::async(std::launch::async, [b = batch.get(), options = pictures] {
+            YieldToFrames();
             LoadPictures(b->jobs, options);
             SDL_TLSCleanup();
         });
