@@ -17,6 +17,14 @@ namespace {
 
 constexpr int Channels = 16;
 
+// The bundled sounds and music are all 22,050 Hz mono, and SDL_mixer keeps a decoded clip
+// in the mixer's format: mixed at CD rate in stereo every clip took four times its samples
+// (a level's loop 5.6 MB instead of 1.4). SDL converts the mix for the device as it plays.
+// 512 samples keep the latency of 1,024 at twice the rate.
+bool OpenMixer() {
+    return Mix_OpenAudioDevice(22050, AUDIO_S16SYS, 1, 512, nullptr, 0) == 0;
+}
+
 // Decoded on first play. Mix_FreeChunk is safe after the mixer has closed, so the clip may
 // outlive the output.
 Mix_Chunk* ChunkOf(const Engine::AudioClip& clip) {
@@ -44,7 +52,7 @@ MixerAudioOutput::~MixerAudioOutput() {
 
 bool MixerAudioOutput::Open(std::string* error) {
     if (open) return true;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (!OpenMixer()) {
         if (error) *error = Mix_GetError();
         return false;
     }
@@ -56,7 +64,7 @@ bool MixerAudioOutput::Open(std::string* error) {
 
 bool MixerAudioOutput::Reopen() {
     if (!resting) return true;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (!OpenMixer()) {
         Engine::Log::Warning("audio",
                              std::string("Cannot open the sound device again: ") + Mix_GetError());
         return false;

@@ -36,7 +36,7 @@ private:
     using Uint64Ms = unsigned long long;  // SDL_GetTicks64
     bool Reopen();
     // Long clips (music) decoded, whose samples go once they no longer play.
-    static constexpr unsigned LongClipBytes = 1 << 20;
+    static constexpr unsigned LongClipBytes = 512 * 1024;  // 12 s
     struct LongClip {
         const Engine::AudioClip* clip;
         std::weak_ptr<void> data;  // the clip's playerData when it was decoded

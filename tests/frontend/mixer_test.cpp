@@ -17,17 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A WAV of silence: 44.1 kHz, 16-bit stereo.
+// A WAV of silence: 22,050 Hz, 16-bit mono, as the bundled sounds are.
 void WriteWav(const fs::path& file, double seconds) {
-    const auto frames = static_cast<std::uint32_t>(44100 * seconds);
-    const std::uint32_t data = frames * 4;
+    const auto frames = static_cast<std::uint32_t>(22050 * seconds);
+    const std::uint32_t data = frames * 2;
     std::ofstream out(file, std::ios::binary);
     auto u32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
     out << "RIFF";
     u32(36 + data);
     out << "WAVEfmt ";
-    u32(16), u16(1), u16(2), u32(44100), u32(44100 * 4), u16(4), u16(16);
+    u32(16), u16(1), u16(1), u32(22050), u32(22050 * 2), u16(2), u16(16);
     out << "data";
     u32(data);
     const std::string silence(data, '\0');
@@ -38,7 +38,7 @@ TEST(MixerAudio, ALongClipsSamplesGoOnceItStoppedAndAnotherIsDecoded) {
     const fs::path dir =
         fs::temp_directory_path() / ("puzzlebox_mixer_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    WriteWav(dir / "music.wav", 8);  // 1.4 MB of samples
+    WriteWav(dir / "music.wav", 24);  // 1 MB of samples, as a level's loop
     WriteWav(dir / "click.wav", 0.1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
@@ -46,8 +46,8 @@ TEST(MixerAudio, ALongClipsSamplesGoOnceItStoppedAndAnotherIsDecoded) {
         Frontend::MixerAudioOutput mixer;
         std::string error;
         ASSERT_TRUE(mixer.Open(&error)) << error;
-        Engine::AudioClip music{"Music/Level_1", dir / "music.wav", 8, nullptr};
-        Engine::AudioClip other{"Music/Level_2", dir / "music.wav", 8, nullptr};
+        Engine::AudioClip music{"Music/Level_1", dir / "music.wav", 24, nullptr};
+        Engine::AudioClip other{"Music/Level_2", dir / "music.wav", 24, nullptr};
         Engine::AudioClip click{"Sounds/click", dir / "click.wav", 0.1f, nullptr};
         const auto voice = mixer.Play(music, true, 1);
         ASSERT_NE(voice, 0);
@@ -56,7 +56,9 @@ TEST(MixerAudio, ALongClipsSamplesGoOnceItStoppedAndAnotherIsDecoded) {
         mixer.Stop(voice);
         mixer.Play(other, true, 1);
         EXPECT_FALSE(music.playerData) << "let go once stopped";
-        EXPECT_TRUE(other.playerData);
+        ASSERT_TRUE(other.playerData);
+        EXPECT_EQ(static_cast<const Mix_Chunk*>(other.playerData.get())->alen, 24u * 22050 * 2)
+            << "kept at the sounds' own rate";
         EXPECT_TRUE(click.playerData) << "a short clip stays";
         // Played again, it is decoded again.
         EXPECT_NE(mixer.Play(music, false, 1), 0);
