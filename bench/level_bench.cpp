@@ -6,9 +6,14 @@
 //   build/bench/bench_level_bench [--benchmark_filter=...]
 //
 // Arguments: level number, sprite scale in per cent (50: a 540x960 window, 100: the
-// canvas), and whether the per-user disk cache of rasterised sprites holds them already
-// (1) or is empty (0, the first start after installing: the sprites are rasterised and
-// written to it).
+// canvas), whether the per-user disk cache of rasterised sprites holds them already (1) or
+// is empty (0, the first start after installing: the sprites are rasterised and written to
+// it), and how the pictures are decoded: in the first frame, which waits for them (0, a
+// headless run), or beside the frames as a window does (1): the first frame then shows the
+// shell's cover while they come in, and the frames after it run at 60 a second until the
+// room is whole. Counters: first_ms is what the switch's frame took (template, instantiation,
+// the scene's start, the frame drawn), longest_ms the longest frame of the switch, whole_ms
+// (beside the frames) the time until the room was drawn whole.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -21,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/game.h"
@@ -83,7 +89,9 @@ void BM_SwitchToLevel(benchmark::State& state) {
     fs::create_directories(scratch / "data");
     Engine::Device::SetPersistentDataPath((scratch / "data").string());
     int quads = 0;
-    double instantiate = 0, step = 0, draw = 0;  // ms, summed
+    double instantiate = 0, step = 0, draw = 0, whole = 0;  // ms, summed
+    double longest = 0;                                     // ms
+    const bool background = state.range(3) != 0;
     // One switch, timed in parts (and by the benchmark when timed); false with the error
     // when the level does not load.
     auto run = [&](std::string* error, bool timed) {
@@ -92,6 +100,7 @@ void BM_SwitchToLevel(benchmark::State& state) {
         auto world = std::make_unique<Engine::World>(Content());
         auto renderer = std::make_unique<Frontend::Renderer>(canvas.sdl, canvas.fonts);
         renderer->SetPictureOptions(pictures);
+        renderer->SetPicturesInBackground(background);
         if (timed) state.ResumeTiming();
         const auto t0 = Clock::now();
         if (!world->GetTemplates().Load(path, error) || !world->Instantiate(path, world->Root())) {
@@ -100,11 +109,24 @@ void BM_SwitchToLevel(benchmark::State& state) {
         const auto t1 = Clock::now();
         world->Step(1 / 60.0f);
         const auto t2 = Clock::now();
-        renderer->Draw(*world);
+        renderer->DrawIfChanged(*world);
         const auto t3 = Clock::now();
         instantiate += Ms(t1 - t0);
         step += Ms(t2 - t1);
         draw += Ms(t3 - t2);
+        longest = std::max(longest, Ms(t3 - t0));
+        // The frames after it, at 60 a second, until the room is drawn whole.
+        auto next = t3;
+        bool drawn = !background;
+        while (!drawn) {
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+            const auto f0 = Clock::now();
+            world->Step(1 / 60.0f);
+            drawn = renderer->DrawIfChanged(*world) && renderer->PicturesPending() == 0;
+            longest = std::max(longest, Ms(Clock::now() - f0));
+        }
+        whole += Ms(Clock::now() - t0);
         if (timed) state.PauseTiming();
         Frontend::FlushPictureCache();  // written in the background, while the level runs
         quads = renderer->QuadsLastFrame();
@@ -120,7 +142,7 @@ void BM_SwitchToLevel(benchmark::State& state) {
         state.SkipWithError(("cannot load " + path + ": " + error).c_str());
         return;
     }
-    instantiate = step = draw = 0;
+    instantiate = step = draw = whole = longest = 0;
     for (auto _ : state) {
         if (!run(&error, true)) {
             state.SkipWithError(("cannot load " + path + ": " + error).c_str());
@@ -132,6 +154,9 @@ void BM_SwitchToLevel(benchmark::State& state) {
     state.counters["load_ms"] = instantiate / n;
     state.counters["step_ms"] = step / n;
     state.counters["draw_ms"] = draw / n;
+    state.counters["first_ms"] = (instantiate + step + draw) / n;
+    state.counters["longest_ms"] = longest;
+    state.counters["whole_ms"] = whole / n;
     fs::remove_all(scratch);
 }
 // A frame of a level of 5,000 small sprites on a slightly turned panel (so that every one is
@@ -184,6 +209,7 @@ BENCHMARK(BM_FrameOfTurnedSprites)
 
 // Every level of the built content: level number, sprite scale (%), disk cache warm.
 int main(int argc, char** argv) {
+    Frontend::KeepLargeBlocksApart();  // as the game does
     std::vector<std::int64_t> levels;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(Content() / "Prefab" / "Level", ec)) {
@@ -194,7 +220,7 @@ int main(int argc, char** argv) {
     }
     std::sort(levels.begin(), levels.end());
     benchmark::RegisterBenchmark("BM_SwitchToLevel", BM_SwitchToLevel)
-        ->ArgsProduct({levels, {50, 100}, {1, 0}})
+        ->ArgsProduct({levels, {50, 100}, {1, 0}, {0, 1}})
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);
     benchmark::Initialize(&argc, argv);

@@ -8,6 +8,10 @@
 #   GAME_ARGS="--renderer gpu" scripts/measure-window.sh   (the GL renderer instead)
 #   EMPTY_CACHE=1 scripts/measure-window.sh   (every run starts with an empty sprite cache)
 #   SAVE=DIR scripts/measure-window.sh   (every run starts from a copy of the save in DIR)
+#   REPLAY=content/Replays/Game.replay scripts/measure-window.sh   (plays a replay instead:
+#       the whole game; REPLAY_SECONDS stops it early; the idle figures are left out, and
+#       the level switches' times, as the game logs them, are summed up)
+#   GAME_ARGS="--size 1080x1920" scripts/measure-window.sh   (a window of the canvas's size)
 #
 # Each run starts the main menu with a fresh save, waits IDLE_FROM seconds (default 12: the
 # opening moves are over, and the sound device has gone to rest after its 10 s of silence),
@@ -50,15 +54,24 @@ for run in $(seq "$runs"); do
     [ -n "${SAVE:-}" ] && cp -r "$SAVE" "$data"
     [ -n "${EMPTY_CACHE:-}" ] && export XDG_CACHE_HOME=$work/cache$run
     seconds=$(awk -v a="$idle_from" -v b="$idle_for" 'BEGIN { print a + b + 1 }')
+    run_args=(--seconds "$seconds")
+    if [ -n "${REPLAY:-}" ]; then
+        run_args=(--replay "$REPLAY")
+        [ -n "${REPLAY_SECONDS:-}" ] && run_args+=(--seconds "$REPLAY_SECONDS")
+    fi
     # shellcheck disable=SC2086 # GAME_ARGS is words
-    "$game" --data-dir "$data" --log "$log" --seconds "$seconds" ${GAME_ARGS:-} >/dev/null 2>&1 &
+    "$game" --data-dir "$data" --log "$log" "${run_args[@]}" ${GAME_ARGS:-} >/dev/null 2>&1 &
     pid=$!
-    sleep "$idle_from"
-    c0=$(cpu_ticks "$pid") w0=$(wakeups "$pid")
-    t0=$(date +%s.%N)
-    sleep "$idle_for"
-    c1=$(cpu_ticks "$pid") w1=$(wakeups "$pid")
-    t1=$(date +%s.%N)
+    if [ -z "${REPLAY:-}" ]; then
+        sleep "$idle_from"
+        c0=$(cpu_ticks "$pid") w0=$(wakeups "$pid")
+        t0=$(date +%s.%N)
+        sleep "$idle_for"
+        c1=$(cpu_ticks "$pid") w1=$(wakeups "$pid")
+        t1=$(date +%s.%N)
+    else
+        c0=0 c1=0 w0=0 w1=0 t0=0 t1=1
+    fi
     hwm=0
     while kill -0 "$pid" 2>/dev/null; do
         h=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
@@ -72,7 +85,13 @@ for run in $(seq "$runs"); do
     mb=$(awk -v k="$hwm" 'BEGIN { printf "%.0f", k / 1024 }')
     wps=$(awk -v w="$((w1 - w0))" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", w / (b - a) }')
     prefetch=$(sed -n 's/.*Prefetched sprites in \([0-9]*\) ms.*/, prefetch \1 ms/p' "$log" | head -1)
-    echo "run $run: first frame ${ms:-?} ms, idle CPU ${cpu} % of a core, ${wps} wake-ups/s, peak RSS ${mb} MB$prefetch"
+    if [ -n "${REPLAY:-}" ]; then
+        loads=$(sed -n 's/.*\[shell\] Loaded .* in \([0-9.]*\) ms.*/\1/p' "$log" | sort -g |
+            awk '{ v[NR] = $1 } END { if (NR) printf ", %d switches: min %s, median %s, max %s ms", NR, v[1], v[int((NR + 1) / 2)], v[NR] }')
+        echo "run $run: first frame ${ms:-?} ms, peak RSS ${mb} MB$loads"
+    else
+        echo "run $run: first frame ${ms:-?} ms, idle CPU ${cpu} % of a core, ${wps} wake-ups/s, peak RSS ${mb} MB$prefetch"
+    fi
     first+=("${ms:-0}") idle+=("$cpu") peak+=("$mb") wake+=("$wps")
 done
 

@@ -380,7 +380,9 @@ bool FrameLoop::Present(float dt) {
         world.Step(FixedStep);
     }
     const bool drew = host.Refresh(world);
-    if (Puzzle::UI::GameUI* shellUi = Puzzle::Game::UI()) shellUi->LoadedShown();
+    // A switch is done once its room is on screen whole.
+    if (Puzzle::UI::GameUI* shellUi = Puzzle::Game::UI(); shellUi && !host.PicturesPending())
+        shellUi->LoadedShown();
     Puzzle::Player::DeliverWriteLog();
     return drew;
 }
@@ -450,7 +452,8 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
         // A window that slept up to the time limit ends on it.
         if (options.seconds && rested > 0 && dt > *options.seconds - Elapsed())
             dt = std::max(*options.seconds - Elapsed(), 0.0f);
-        stillFrames = Present(dt) ? 0 : stillFrames + 1;
+        // Pictures being decoded come in over the next frames: no sleeping meanwhile.
+        stillFrames = Present(dt) || host.PicturesPending() ? 0 : stillFrames + 1;
         if (prefetch) {
             prefetch->SetScale(host.Pictures().scale);
             prefetchListed = prefetch->Poll() || !prefetch->Listing();
@@ -496,6 +499,7 @@ int main(int argc, char** argv) {
     // The host asks a child of its own which GL this display gives, so that the game never
     // loads a GL driver it will not use (see Frontend::GlProbe).
     if (argc == 2 && std::strcmp(argv[1], "--probe-gl") == 0) return Frontend::RunGlProbe();
+    Frontend::KeepLargeBlocksApart();
     std::vector<std::string> args(argv + 1, argv + argc);
     const Frontend::ParseResult parsed = Frontend::ParseCommandLine(args);
     if (!parsed.error.empty()) {

@@ -62,6 +62,12 @@ public:
     // A window sleeps that long when its picture holds still.
     float NextWake() const;
 
+    // Whether pictures the front end is to draw are still being decoded (a window decodes a
+    // level's pictures beside its frames): the shell keeps its cover up meanwhile. Set by
+    // the front end each frame it gathers; headless runs decode at once and never set it.
+    void SetPicturesPending(bool pending) { picturesPending = pending; }
+    bool PicturesPending() const { return picturesPending; }
+
     // Instantiates the template at a resource path under parent. Null, with one log line
     // naming the file and JSON path, when it does not load.
     SceneObject* Instantiate(std::string_view templatePath, SceneObject& parent);
@@ -138,6 +144,7 @@ private:
     float time = 0;
     float deltaTime = 0;
     long long frameCount = 0;
+    bool picturesPending = false;
     int walkDepth = 0;
 };
 

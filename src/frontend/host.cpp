@@ -133,6 +133,9 @@ bool Host::Start(const Config& wanted, std::string* error) {
         if (scale > 0) pictures.scale = std::min(scale, 1.0f);
     }
     renderer->SetPictureOptions(std::move(pictures));
+    // A window decodes a level's pictures beside its frames, behind the shell's cover; a
+    // headless run draws every frame whole at once, so that replays draw the same.
+    renderer->SetPicturesInBackground(window != nullptr && PicturesBesideFrames());
 
     mixer = std::make_unique<MixerAudioOutput>();
     std::string why;

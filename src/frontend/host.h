@@ -93,6 +93,8 @@ public:
     Letterbox WindowLetterbox() const;
     // How the renderer decodes sprites now (the window's scale, the disk cache).
     const PictureOptions& Pictures() const { return renderer->GetPictureOptions(); }
+    // Sprites a window is decoding beside its frames; it shows no frame until they are in.
+    bool PicturesPending() const { return renderer && renderer->PicturesPending() > 0; }
 
 private:
     void UpdateTilt(ReplayRecorder* recorder, float time);

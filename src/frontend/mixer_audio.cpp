@@ -20,6 +20,14 @@ namespace {
 
 constexpr int Channels = 16;
 
+// The bundled sounds and music are all 22,050 Hz mono, and SDL_mixer keeps a decoded clip
+// in the mixer's format: mixed at CD rate in stereo every clip took four times its samples
+// (a level's loop 5.6 MB instead of 1.4). SDL converts the mix for the device as it plays.
+// 512 samples keep the latency of 1,024 at twice the rate.
+bool OpenMixer() {
+    return Mix_OpenAudioDevice(22050, AUDIO_S16SYS, 1, 512, nullptr, 0) == 0;
+}
+
 // Decoded on first play. Mix_FreeChunk is safe after the mixer has closed, so the clip may
 // outlive the output.
 Mix_Chunk* ChunkOf(const Engine::AudioClip& clip) {
@@ -55,7 +63,7 @@ MixerAudioOutput::~MixerAudioOutput() {
 
 bool MixerAudioOutput::Open(std::string* error) {
     if (open) return true;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (!OpenMixer()) {
         if (error) *error = Mix_GetError();
         return false;
     }
@@ -67,7 +75,7 @@ bool MixerAudioOutput::Open(std::string* error) {
 
 bool MixerAudioOutput::Reopen() {
     if (!resting) return true;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (!OpenMixer()) {
         Engine::Log::Warning("audio",
                              std::string("Cannot open the sound device again: ") + Mix_GetError());
         return false;
@@ -95,6 +103,21 @@ double MixerAudioOutput::Rest() {
     return never;
 }
 
+void MixerAudioOutput::ReleaseLongClips() {
+    // A level's music is some 5 MB of samples: kept while it plays, let go when another
+    // clip is decoded after it has stopped, so that the levels played do not add up.
+    std::erase_if(longClips, [this](const LongClip& held) {
+        const std::shared_ptr<void> data = held.data.lock();
+        if (!data || data != held.clip->playerData) return true;  // gone already
+        const auto* chunk = static_cast<const Mix_Chunk*>(data.get());
+        for (int channel = 0; channel < static_cast<int>(channelVoice.size()); ++channel) {
+            if (!resting && Mix_Playing(channel) && Mix_GetChunk(channel) == chunk) return false;
+        }
+        held.clip->playerData.reset();
+        return true;
+    });
+}
+
 int MixerAudioOutput::ChannelOf(Voice voice) const {
     if (voice == 0) return -1;
     auto it = std::find(channelVoice.begin(), channelVoice.end(), voice);
@@ -105,8 +128,10 @@ Engine::AudioOutput::Voice MixerAudioOutput::Play(const Engine::AudioClip& clip,
                                                   float volume) {
     if (!open || !Reopen()) return 0;
     quietSince = 0;
+    if (!clip.playerData) ReleaseLongClips();
     Mix_Chunk* chunk = ChunkOf(clip);
     if (!chunk) return 0;
+    if (chunk->alen > LongClipBytes) longClips.push_back({&clip, clip.playerData});
     const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0 || channel >= static_cast<int>(channelVoice.size())) {
         Engine::Log::Warning("audio", "No free channel for " + clip.path + ".");

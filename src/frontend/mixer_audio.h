@@ -2,6 +2,7 @@
 // one mixer channel a voice, several voices at once.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ public:
 private:
     using Uint64Ms = unsigned long long;  // SDL_GetTicks64
     bool Reopen();
+    // Long clips (music) decoded, whose samples go once they no longer play.
+    static constexpr unsigned LongClipBytes = 512 * 1024;  // 12 s
+    struct LongClip {
+        const Engine::AudioClip* clip;
+        std::weak_ptr<void> data;  // the clip's playerData when it was decoded
+    };
+    std::vector<LongClip> longClips;
+    void ReleaseLongClips();
     int ChannelOf(Voice voice) const;
 
     bool open = false;     // a device was had: the game has sound

@@ -19,6 +19,19 @@ namespace Frontend {
 // As many threads as there are cores, up to eight; one in the web build.
 unsigned DefaultPictureThreads();
 
+// Whether pictures can be decoded on threads beside the frames: not in the web build, which
+// has no threads.
+bool PicturesBesideFrames();
+
+// Makes the calling thread (and the threads it starts) yield to the frame's thread: the
+// pictures decoded beside the frames must not take its cores.
+void YieldToFrames();
+
+// Sets the C library's allocator so that large blocks (pictures, their compressed frames) are
+// mapped and unmapped on their own, and so given back to the system as soon as they are
+// freed, whichever thread freed them. Called once at the start, before any thread.
+void KeepLargeBlocksApart();
+
 struct PictureOptions {
     float scale = 1;                 // of an SVG's authored size; 1 for pictures of pixels
     std::filesystem::path cacheDir;  // empty: no disk cache

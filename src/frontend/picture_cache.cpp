@@ -110,20 +110,40 @@ std::vector<char> PackedRows(const SDL_Surface& surface) {
     return rows;
 }
 
-// Compresses the rows and writes the file aside under the given suffix, then renames it,
-// so that a reader never sees half a file.
-void SaveCache(const fs::path& file, CacheHeader header, std::span<const char> rows,
-               std::string_view suffix) {
-    std::vector<char> frame(ZSTD_compressBound(rows.size()));
+// The rows as one zstd frame; empty when they cannot be compressed.
+std::vector<char> Compress(std::span<const char> rows) {
     const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(),
                                                                        &ZSTD_freeCCtx);
-    if (!context) return;
+    if (!context) return {};
     ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, CacheCompression);
     // A checksum of the pixels, so that a damaged file is rasterised anew, not shown.
     ZSTD_CCtx_setParameter(context.get(), ZSTD_c_checksumFlag, 1);
+    // Left uninitialised: only the pages the frame is written to are ever touched (a room's
+    // bound is 8 MB, its frame a few hundred KB).
+    const std::size_t bound = ZSTD_compressBound(rows.size());
+    const std::unique_ptr<char[]> out(new char[bound]);
     const std::size_t size =
-        ZSTD_compress2(context.get(), frame.data(), frame.size(), rows.data(), rows.size());
-    if (ZSTD_isError(size)) return;
+        ZSTD_compress2(context.get(), out.get(), bound, rows.data(), rows.size());
+    if (ZSTD_isError(size)) return {};
+    return std::vector<char>(out.get(), out.get() + size);
+}
+
+// The rows of a picture as one zstd frame, compressed from the picture in place.
+std::vector<char> CompressPicture(const SDL_Surface& surface) {
+    const std::size_t row = std::size_t{static_cast<unsigned>(surface.w)} * 4;
+    if (static_cast<std::size_t>(surface.pitch) == row) {
+        return Compress(std::span(static_cast<const char*>(surface.pixels),
+                                  row * static_cast<unsigned>(surface.h)));
+    }
+    return Compress(PackedRows(surface));
+}
+
+// Writes a compressed frame aside under the given suffix, then renames it, so that a reader
+// never sees half a file.
+void SaveFrame(const fs::path& file, CacheHeader header, const std::vector<char>& frame,
+               std::string_view suffix) {
+    if (frame.empty()) return;
+    const std::size_t size = frame.size();
     header.compressedSize = size;
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
@@ -144,10 +164,16 @@ void SaveCache(const fs::path& file, CacheHeader header, std::span<const char> r
     if (ec) fs::remove(temp, ec);
 }
 
+void SaveCache(const fs::path& file, const CacheHeader& header, std::span<const char> rows,
+               std::string_view suffix) {
+    SaveFrame(file, header, Compress(rows), suffix);
+}
+
 // --- The background writer ------------------------------------------------------------------
 
 // Writes cache files on a thread of its own, so that a level's first frame does not wait
-// for compressing and the disk: the pixels are copied, and the picture let go.
+// for the disk: the picture is compressed where it was made (a copy of its pixels would
+// cost as much memory as the picture), and only the frame waits here.
 class CacheWriter {
 public:
     static CacheWriter& Get() {
@@ -155,7 +181,8 @@ public:
         return writer;
     }
     void Write(const fs::path& file, const CacheHeader& header, const SDL_Surface& surface) {
-        Entry entry{file, header, PackedRows(surface)};
+        Entry entry{file, header, CompressPicture(surface)};
+        if (entry.frame.empty()) return;
         std::lock_guard lock(mutex);
         queue.push_back(std::move(entry));
         if (!thread.joinable()) thread = std::thread([this] { Run(); });
@@ -165,15 +192,7 @@ public:
     // the writer's file of the same picture.
     static void WriteNow(const fs::path& file, const CacheHeader& header,
                          const SDL_Surface& surface) {
-        const std::size_t row = std::size_t{static_cast<unsigned>(surface.w)} * 4;
-        if (static_cast<std::size_t>(surface.pitch) == row) {
-            SaveCache(file, header,
-                      std::span(static_cast<const char*>(surface.pixels),
-                                row * static_cast<unsigned>(surface.h)),
-                      ".fill.tmp");
-        } else {
-            SaveCache(file, header, PackedRows(surface), ".fill.tmp");
-        }
+        SaveFrame(file, header, CompressPicture(surface), ".fill.tmp");
     }
     void Flush() {
         std::unique_lock lock(mutex);
@@ -192,7 +211,7 @@ private:
     struct Entry {
         fs::path file;
         CacheHeader header;
-        std::vector<char> rows;
+        std::vector<char> frame;
     };
     void Run() {
         std::unique_lock lock(mutex);
@@ -203,7 +222,7 @@ private:
             queue.pop_front();
             writing = true;
             lock.unlock();
-            SaveCache(entry.file, entry.header, entry.rows, ".tmp");
+            SaveFrame(entry.file, entry.header, entry.frame, ".tmp");
             entry = {};
             lock.lock();
             writing = false;

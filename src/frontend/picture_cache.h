@@ -37,8 +37,8 @@ bool CacheHolds(const std::filesystem::path& file, const CacheHeader& want);
 // The picture of a whole cache file; with want, only when it is that key's.
 SurfacePtr ReadCache(const std::filesystem::path& file, const CacheHeader* want);
 
-// Writes the picture into the cache in the background: the pixels are copied, and the
-// picture may be let go at once.
+// Writes the picture into the cache in the background: it is compressed on the calling
+// thread, and may be let go as soon as this returns.
 void WriteCacheLater(const std::filesystem::path& file, const CacheHeader& header,
                      const SDL_Surface& surface);
 // Writes it on the calling thread, aside under a name of its own, so that it never meets

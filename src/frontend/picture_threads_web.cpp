@@ -8,4 +8,12 @@ unsigned DefaultPictureThreads() {
     return 1;
 }
 
+bool PicturesBesideFrames() {
+    return false;
+}
+
+void YieldToFrames() {}
+
+void KeepLargeBlocksApart() {}  // one thread, one heap
+
 }  // namespace Frontend

@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -40,8 +41,9 @@ SDL_Color ToSdl(Engine::Color c) {
 // renderer has made the plain texture the pixels are let go; a recoloured variant asked
 // for later decodes the file again.
 struct SpriteImage {
-    SurfacePtr surface;   // ARGB8888; null when let go or when the file did not load
-    bool failed = false;  // the file does not load: not tried again, logged once
+    SurfacePtr surface;    // ARGB8888; null when let go or when the file did not load
+    bool failed = false;   // the file does not load: not tried again, logged once
+    bool pending = false;  // being decoded beside the frames: drawn once it is in
 };
 
 SpriteImage& ImageOf(const Engine::Sprite& sprite) {
@@ -69,7 +71,7 @@ void Adopt(const Engine::Sprite& sprite, SurfacePtr picture, Engine::Vec2 natura
 // load (logged the first time).
 const SDL_Surface* PixelsOf(const Engine::Sprite& sprite, const PictureOptions& options) {
     SpriteImage& image = ImageOf(sprite);
-    if (image.surface || image.failed) return image.surface.get();
+    if (image.surface || image.failed || image.pending) return image.surface.get();
     std::string error;
     Engine::Vec2 natural;
     SurfacePtr picture = LoadPicture(sprite.file, options, &natural, &error);
@@ -147,6 +149,23 @@ struct Renderer::SpriteTextures {
     SDL_Texture* textures[3] = {nullptr, nullptr, nullptr};
     std::optional<SDL_Color> uniform[3];  // each variant's one colour, when it has one
     long long lastFrame = 0;
+    // Objects that drew it, a few of them: once all are gone (their level went), so do the
+    // textures. A sprite drawn by more keeps its first few.
+    static constexpr std::size_t MostUsers = 4;
+    std::vector<std::weak_ptr<char>> users;
+    void Use(const std::shared_ptr<char>& user) {
+        for (const std::weak_ptr<char>& u : users) {
+            if (!u.owner_before(user) && !user.owner_before(u)) return;
+        }
+        if (users.size() >= MostUsers)
+            std::erase_if(users, [](const std::weak_ptr<char>& u) { return u.expired(); });
+        if (users.size() < MostUsers) users.emplace_back(user);
+    }
+    bool Unused() const {
+        return !users.empty() &&
+               std::all_of(users.begin(), users.end(),
+                           [](const std::weak_ptr<char>& u) { return u.expired(); });
+    }
     ~SpriteTextures() {
         for (SDL_Texture* t : textures) {
             if (t) SDL_DestroyTexture(t);
@@ -170,6 +189,13 @@ struct Renderer::TextEntry {
     }
 };
 
+struct Renderer::Batch {
+    std::vector<const Engine::Sprite*> sprites;
+    std::vector<std::weak_ptr<void>> lives;  // each sprite's picture; expired: not taken
+    std::vector<PictureJob> jobs;
+    std::future<void> done;
+};
+
 Renderer::Renderer(SDL_Renderer* sdl, FontLibrary& fonts) : sdl(sdl), fonts(fonts) {
     SDL_RendererInfo info{};
     software = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
@@ -177,6 +203,8 @@ Renderer::Renderer(SDL_Renderer* sdl, FontLibrary& fonts) : sdl(sdl), fonts(font
 }
 
 Renderer::~Renderer() {
+    for (auto& batch : batches)
+        batch->done.wait();
     for (auto& [key, entry] : turned)
         SDL_DestroyTexture(entry.texture);
     sprites.clear();
@@ -186,7 +214,8 @@ Renderer::~Renderer() {
 }
 
 SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant variant,
-                                     Engine::Vec2* size, std::optional<SDL_Color>* uniform) {
+                                     const std::shared_ptr<char>& user, Engine::Vec2* size,
+                                     std::optional<SDL_Color>* uniform) {
     SpriteImage& image = ImageOf(sprite);
     std::unique_ptr<SpriteTextures>& entry = sprites[&image];
     if (entry && entry->life.expired()) entry.reset();  // another sprite at a reused address
@@ -195,10 +224,19 @@ SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant varia
         entry->life = sprite.rendererData;
     }
     entry->lastFrame = frame;
+    entry->Use(user);
     const int slot = static_cast<int>(variant);
     if (!entry->textures[slot]) {
+        // Beside the frames, a frame makes textures of about one room's pixels at most (each
+        // is a copy of its picture); the others wait for the next frames, as pictures on
+        // their way do.
+        if (background && pixelsMade >= MostPixelsAFrame) {
+            texturesWaiting = true;
+            return nullptr;
+        }
         const SDL_Surface* pixels = PixelsOf(sprite, pictures);
         if (!pixels) return nullptr;
+        pixelsMade += static_cast<long long>(pixels->w) * pixels->h;
         SurfacePtr recoloured;
         const SDL_Surface* source = pixels;
         if (variant != Variant::Normal) {
@@ -215,7 +253,7 @@ SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant varia
             }
         }
         // The texture holds the picture now; variants are rare enough to decode again.
-        if (variant == Variant::Normal && entry->textures[slot]) image.surface.reset();
+        if (entry->textures[slot]) image.surface.reset();
     }
     if (size) *size = sprite.size;
     if (uniform) *uniform = entry->uniform[slot];
@@ -498,7 +536,8 @@ void Renderer::DrawImage(const Engine::Image& image) {
     if (image.material == "additive") blend = SDL_BLENDMODE_ADD;
     Engine::Vec2 size;
     std::optional<SDL_Color> uniform;
-    SDL_Texture* texture = SpriteTexture(*image.sprite, variant, &size, &uniform);
+    SDL_Texture* texture =
+        SpriteTexture(*image.sprite, variant, image.LifeToken(), &size, &uniform);
     if (!texture) return;
 
     const Engine::RectTransform& rt = image.Owner().Rect();
@@ -525,8 +564,8 @@ void Renderer::DrawImage(const Engine::Image& image) {
     if (image.material == "flash") {
         Engine::Color glow = image.color;
         glow.a *= 0.6f;
-        Quad(SpriteTexture(*image.sprite, Variant::White, nullptr), corners, glow,
-             SDL_BLENDMODE_BLEND);
+        Quad(SpriteTexture(*image.sprite, Variant::White, image.LifeToken(), nullptr), corners,
+             glow, SDL_BLENDMODE_BLEND);
     }
 }
 
@@ -582,7 +621,8 @@ void Renderer::DrawParticles(const Engine::ParticleSystem& system) {
     const auto& particles = system.Particles();
     if (particles.empty()) return;
     SDL_Texture* texture =
-        system.sprite ? SpriteTexture(*system.sprite, Variant::Normal, nullptr) : DotTexture();
+        system.sprite ? SpriteTexture(*system.sprite, Variant::Normal, system.LifeToken(), nullptr)
+                      : DotTexture();
     const float half = system.size / 2;
     for (const auto& p : particles) {
         Engine::Color c = system.color;
@@ -630,7 +670,7 @@ void Renderer::Preload(const Engine::SceneObject& root) {
             }
             if (!sprite || (sprite->rendererData && sprites.count(&ImageOf(*sprite)))) continue;
             const SpriteImage& image = ImageOf(*sprite);
-            if (image.surface || image.failed) continue;
+            if (image.surface || image.failed || image.pending) continue;
             if (std::find(wanted.begin(), wanted.end(), sprite) == wanted.end())
                 wanted.push_back(sprite);
         }
@@ -644,16 +684,72 @@ void Renderer::Preload(const Engine::SceneObject& root) {
     std::vector<PictureJob> jobs(wanted.size());
     for (std::size_t i = 0; i < wanted.size(); ++i)
         jobs[i].file = wanted[i]->file;
+    if (background) {
+        // Beside the frames: taken by the first gathering after they are done.
+        auto batch = std::make_unique<Batch>();
+        batch->sprites = std::move(wanted);
+        for (const Engine::Sprite* sprite : batch->sprites) {
+            ImageOf(*sprite).pending = true;
+            batch->lives.push_back(sprite->rendererData);
+        }
+        batch->jobs = std::move(jobs);
+        batch->done = std::async(std::launch::async, [b = batch.get(), options = pictures] {
+            YieldToFrames();
+            LoadPictures(b->jobs, options);
+            SDL_TLSCleanup();
+        });
+        batches.push_back(std::move(batch));
+        return;
+    }
     LoadPictures(jobs, pictures);
     decodedNow = true;
     for (std::size_t i = 0; i < wanted.size(); ++i)
         Adopt(*wanted[i], std::move(jobs[i].picture), jobs[i].naturalSize, jobs[i].error);
 }
 
+void Renderer::TakeFinishedPictures(bool wait) {
+    for (auto it = batches.begin(); it != batches.end();) {
+        Batch& batch = **it;
+        if (!wait && batch.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        batch.done.get();
+        for (std::size_t i = 0; i < batch.sprites.size(); ++i) {
+            // A sprite whose picture was dropped meanwhile (its file changed) is asked for
+            // again by the next gathering.
+            if (batch.lives[i].expired()) continue;
+            SpriteImage& image = ImageOf(*batch.sprites[i]);
+            image.pending = false;
+            // Nothing draws it any more (its level went while it was on its way).
+            if (!sprites.count(&image)) continue;
+            Adopt(*batch.sprites[i], std::move(batch.jobs[i].picture), batch.jobs[i].naturalSize,
+                  batch.jobs[i].error);
+        }
+        decodedNow = true;
+        texturesMade = true;  // what was left out is drawn now
+        it = batches.erase(it);
+    }
+}
+
+std::size_t Renderer::PicturesPending() const {
+    std::size_t n = 0;
+    for (const auto& batch : batches)
+        n += batch->sprites.size();
+    return n + (texturesWaiting ? 1 : 0);
+}
+
+void Renderer::WaitForPictures() {
+    for (auto& batch : batches)
+        batch->done.wait();
+}
+
 void Renderer::Gather(Engine::World& world) {
     ++frame;
     ops.clear();
     texturesMade = false;
+    texturesWaiting = false;
+    pixelsMade = 0;
 
     viewports.clear();
     for (Engine::ScrollView* view : world.Root().GetComponentsInChildren<Engine::ScrollView>()) {
@@ -662,9 +758,12 @@ void Renderer::Gather(Engine::World& world) {
         viewports.insert(viewport ? viewport : &view->Owner());
     }
     clips.clear();
+    ReleaseSprites();
+    TakeFinishedPictures(false);
     Preload(world.Root());
     DrawObject(world.Root());
     clips.clear();
+    world.SetPicturesPending(!batches.empty() || texturesWaiting);
     // The pictures were made on the pool's threads, each with a malloc arena of its own, and
     // textures hold them now: the arenas give their free pages back instead of keeping them
     // for the rest of the game.
@@ -683,11 +782,20 @@ void Renderer::Gather(Engine::World& world) {
             ++it;
         }
     }
-    // So do sprites, after longer: the levels left behind would otherwise stay in memory
-    // for the whole game. Drawn again, a sprite decodes again (from the disk cache).
+}
+
+void Renderer::ReleaseSprites() {
+    // A sprite whose objects are all gone (the level that drew it was left) gives its
+    // textures back before the next level's pictures are decoded, so that two levels are
+    // never held at once; one not drawn for a while does too (a hidden part of the level).
+    // Drawn again, a sprite decodes again (from the disk cache).
     for (auto it = sprites.begin(); it != sprites.end();) {
-        if (!it->second || it->second->life.expired() ||
+        if (!it->second || it->second->life.expired() || it->second->Unused() ||
             frame - it->second->lastFrame > SpriteKeepFrames) {
+            if (it->second) {
+                if (std::shared_ptr<void> life = it->second->life.lock())
+                    static_cast<SpriteImage*>(life.get())->surface.reset();
+            }
             it = sprites.erase(it);
         } else {
             ++it;
@@ -732,11 +840,18 @@ void Renderer::Play() {
 
 void Renderer::Draw(Engine::World& world) {
     Gather(world);
+    // A picture drawn on request (a screenshot) is whole.
+    while (!batches.empty() || texturesWaiting) {
+        WaitForPictures();
+        Gather(world);
+    }
     Play();
 }
 
 bool Renderer::DrawIfChanged(Engine::World& world) {
     Gather(world);
+    // A room is never shown half drawn: the last whole picture stays until its sprites are in.
+    if (!batches.empty() || texturesWaiting) return false;
     // A texture made in this gathering may sit where a freed one was, so equal pointers
     // prove nothing then.
     if (drawn && !texturesMade && ops == lastOps) return false;

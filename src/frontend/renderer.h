@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,12 +66,23 @@ public:
     // How sprites not yet loaded are decoded: the scale of the screen, the disk cache.
     void SetPictureOptions(PictureOptions options) { pictures = std::move(options); }
     const PictureOptions& GetPictureOptions() const { return pictures; }
+    // A window's renderer decodes new sprites beside the frames instead of in the frame that
+    // first needs them: DrawIfChanged draws nothing while any is on its way (the last whole
+    // picture stays on screen), and the world is told (World::PicturesPending) so that the
+    // shell keeps its cover up. Draw always waits for them. Off: every frame is whole at once.
+    void SetPicturesInBackground(bool on) { background = on; }
+    // Sprites being decoded beside the frames (and one more while textures of decoded ones
+    // wait for the next frame).
+    std::size_t PicturesPending() const;
+    // Waits until they are decoded; the next gathering takes them.
+    void WaitForPictures();
 
     // Images, texts and particles drawn in the last frame; for tests and figures.
     int QuadsLastFrame() const { return quads; }
     // Sprites whose textures are held; for tests and figures.
     std::size_t SpritesHeld() const { return sprites.size(); }
-    // A sprite not drawn for this many frames (30 s at 60 a second) gives its textures back.
+    // A sprite not drawn for this many frames (30 s at 60 a second) gives its textures back;
+    // one whose every object is gone gives them back at once.
     static constexpr long long SpriteKeepFrames = 1800;
 
 private:
@@ -101,8 +113,11 @@ private:
     void DrawImage(const Engine::Image& image);
     void DrawText(const Engine::Text& text);
     void DrawParticles(const Engine::ParticleSystem& particles);
-    SDL_Texture* SpriteTexture(const Engine::Sprite& sprite, Variant variant, Engine::Vec2* size,
+    // The user (an image or particle system's life token) keeps the textures while it lives.
+    SDL_Texture* SpriteTexture(const Engine::Sprite& sprite, Variant variant,
+                               const std::shared_ptr<char>& user, Engine::Vec2* size,
                                std::optional<SDL_Color>* uniform = nullptr);
+    void ReleaseSprites();  // the textures of sprites no longer used, or not drawn for long
     SDL_Texture* DotTexture();
     SDL_Texture* WhiteTexture();  // one white pixel: what a spriteless image is drawn with
     // The texture turned by angle at w x h (canvas units) in a picture of its own, made once
@@ -156,6 +171,14 @@ private:
     bool texturesMade = false;  // in this gathering: a new texture may sit at an old address
     bool drawn = false;         // lastOps is on the target
     bool decodedNow = false;    // this gathering decoded pictures
+    // Pictures decoded beside the frames, a frame's new sprites at a time.
+    struct Batch;
+    bool background = false;
+    std::vector<std::unique_ptr<Batch>> batches;
+    static constexpr long long MostPixelsAFrame = 1080 * 1920;
+    long long pixelsMade = 0;      // of the textures made in this gathering
+    bool texturesWaiting = false;  // textures left for the next gathering
+    void TakeFinishedPictures(bool wait);
 };
 
 // Writes what the renderer's current target holds as a PNG. False with error set.

@@ -103,6 +103,7 @@ void GameUI::Start() {
 void GameUI::Update(float deltaTime) {
     Platform::Ad::Update(deltaTime);
     ShowNotices(deltaTime);
+    HoldCover();
     // Between a level's destruction and its successor's start there is no active scene, and
     // no time counts. Asked for once, in the frame that crosses the mark.
     if (!Game::ActiveScene()) return;
@@ -132,6 +133,24 @@ void GameUI::ShowNotices(float deltaTime) {
         text->UpdateText();
     }
     noticeLeft = noticeSeconds;
+}
+
+void GameUI::HoldCover() {
+    // A window decodes the new level's pictures beside its frames: the cover, once it hides
+    // the screen, stays until the room is whole. Headless runs never wait for pictures.
+    Engine::SceneObject* cover = transaction.Get();
+    auto* animator = cover ? cover->GetComponent<Engine::Animator>() : nullptr;
+    if (!animator) return;
+    const auto* image = cover->GetComponent<Engine::Image>();
+    const bool hides = cover->ActiveInHierarchy() && image && image->color.a >= 0.999f;
+    const bool hold = hides && GetWorld().PicturesPending();
+    if (hold && !coverHeld) {
+        coverSpeed = animator->speed;
+        animator->speed = 0;
+    } else if (!hold && coverHeld) {
+        animator->speed = coverSpeed;
+    }
+    coverHeld = hold;
 }
 
 float GameUI::NextWake() const {

@@ -86,6 +86,8 @@ public:
     // Closes every panel and effect and loads the main menu.
     void StartGame();
     // Opens the level of that name ("Level_7"): the overlay now, the template 0.6 s later.
+    // While the world says pictures are being decoded (a window, World::PicturesPending)
+    // the overlay, once it hides the screen, holds until they are in.
     // A name without a number after its first "_" is logged and changes nothing; a level
     // whose template does not load is logged and leads to the level list instead.
     virtual void SwitchScene(const std::string& name);
@@ -168,6 +170,7 @@ private:
     // The picture (or its lock) of the hint at path.
     void ShowHintPictureAt(const std::string& path);
     void ShowSoundFaces(bool on);
+    void HoldCover();  // the switch's cover stays while the new room's pictures come in
 
     Engine::Ref<Engine::SceneObject> sceneObject;
     int currentLevel = 0;
@@ -179,8 +182,10 @@ private:
     bool loadedAfterDraw = false;
     std::string loadedPath;  // a switch whose line waits for its first frame
     std::chrono::steady_clock::time_point loadStart;
-    bool reportedButtons = false;          // a short level list is logged once
-    float levelTime = 0;                   // seconds the current level's scene has run
+    bool reportedButtons = false;  // a short level list is logged once
+    float levelTime = 0;           // seconds the current level's scene has run
+    bool coverHeld = false;        // the cover's animator is stopped (at coverSpeed before)
+    float coverSpeed = 1;
     std::vector<std::string> noticeQueue;  // localisation ids not yet shown
     float noticeLeft = 0;                  // seconds the shown notice stays
 

@@ -314,6 +314,34 @@ TEST_F(RenderTest, ASpriteNotDrawnForAWhileGivesItsTextureBackAndDrawsAgainLater
     ExpectColor(AtWorld(100, 300), 255, 0, 0, "the sprite kept");
 }
 
+TEST_F(RenderTest, ALevelsTexturesGoWithItsObjectsAndASwappedSpriteStaysWhileItsImageLives) {
+    Write("Sprites/green.svg", "#00ff00");
+    Box(world->Root(), "Shell", {100, 300}, {100, 100}, {1, 1, 1, 1}, "Sprites/red");
+    Engine::SceneObject& level = world->Root().AddChild("Level");
+    Engine::Image& lamp = Box(level, "Lamp", {300, 300}, {100, 100}, {1, 1, 1, 1}, "Sprites/white");
+    Box(level, "Shared", {500, 300}, {100, 100}, {1, 1, 1, 1}, "Sprites/red");
+    Draw();
+    EXPECT_EQ(renderer->SpritesHeld(), 2u);
+    // A script swaps the lamp's picture back and forth: both stay while the lamp lives.
+    lamp.sprite = world->GetResources().LoadSprite("Sprites/green");
+    Draw();
+    lamp.sprite = world->GetResources().LoadSprite("Sprites/white");
+    Draw();
+    EXPECT_EQ(renderer->SpritesHeld(), 3u);
+    // The level goes: its own pictures go in the next frame, the shell's shared one stays.
+    level.Destroy();
+    world->Step(1 / 60.0f);
+    Draw();
+    EXPECT_EQ(renderer->SpritesHeld(), 1u);
+    ExpectColor(AtWorld(100, 300), 255, 0, 0, "the shell's sprite");
+    ExpectColor(AtWorld(300, 300), 0, 0, 0, "the level is gone");
+    // A new level with the same picture decodes it again.
+    Box(world->Root(), "Next", {300, 300}, {100, 100}, {1, 1, 1, 1}, "Sprites/white");
+    Draw();
+    EXPECT_EQ(renderer->SpritesHeld(), 2u);
+    ExpectColor(AtWorld(300, 300), 255, 255, 255, "decoded again");
+}
+
 TEST_F(RenderTest, AGlyphNoFontHasIsReportedOnce) {
     Engine::LogCapture log;
     // U+0378 is unassigned, so no face has it; a stray byte is malformed UTF-8.
