@@ -138,10 +138,12 @@ build_library() {
 # The content is compiled by the desktop's ordtool (a host build without the front end):
 # ordtool and the content alone (the desktop builds check the floors).
 build_host() {
-    cmake -S "$root" -B "$out/host" -DPUZZLEBOX_FRONTEND=OFF -DPUZZLEBOX_TESTS=OFF \
-        -DPUZZLEBOX_BENCH=OFF -DCMAKE_BUILD_TYPE=Release >"$out/host.log" 2>&1 &&
-        cmake --build "$out/host" --target content >>"$out/host.log" 2>&1 ||
-        { tail -30 "$out/host.log" >&2; exit 1; }
+    if ! { cmake -S "$root" -B "$out/host" -DPUZZLEBOX_FRONTEND=OFF -DPUZZLEBOX_TESTS=OFF \
+        -DPUZZLEBOX_BENCH=OFF -DCMAKE_BUILD_TYPE=Release &&
+        cmake --build "$out/host" --target content; } >"$out/host.log" 2>&1; then
+        tail -30 "$out/host.log" >&2
+        exit 1
+    fi
 }
 
 case "$mode" in
