@@ -135,8 +135,8 @@ void BM_SwitchToLevel(benchmark::State& state) {
     fs::remove_all(scratch);
 }
 // A frame of a level of 5,000 small sprites on a slightly turned panel (so that every one is
-// a turned copy), one of them moving: gathered, found changed and drawn whole, at the scale
-// of the window (arguments: sprites, scale in per cent).
+// a turned copy), one of them moving: gathered, compared and redrawn where it changed, at
+// the scale of the window (arguments: sprites, scale in per cent).
 void BM_FrameOfTurnedSprites(benchmark::State& state) {
     Engine::Log::SetStderr(false);
     Puzzle::RegisterGameTypes();

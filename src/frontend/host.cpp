@@ -461,7 +461,14 @@ bool Host::Refresh(Engine::World& world) {
     } else if (!renderer->DrawIfChanged(world)) {
         return false;
     }
-    SDL_RenderPresent(sdl);
+    const std::vector<SDL_Rect>& damage = renderer->LastDamage();
+    if (drawsInSoftware && !damage.empty() && !overlay) {
+        // Drawn in part into the window's own pixels: only those parts go to the screen.
+        SDL_RenderFlush(sdl);
+        SDL_UpdateWindowSurfaceRects(window, damage.data(), static_cast<int>(damage.size()));
+    } else {
+        SDL_RenderPresent(sdl);
+    }
     windowStale = false;
     if (!shownOnce) {
         shownOnce = true;
