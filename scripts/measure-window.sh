@@ -8,6 +8,11 @@
 #   GAME_ARGS="--renderer gpu" scripts/measure-window.sh   (the GL renderer instead)
 #   EMPTY_CACHE=1 scripts/measure-window.sh   (every run starts with an empty sprite cache)
 #   SAVE=DIR scripts/measure-window.sh   (every run starts from a copy of the save in DIR)
+#   REPLAY=content/Replays/Game.replay scripts/measure-window.sh build 1
+#       (each run plays the replay in the window instead, and prints the game's figures of its
+#       drawn frames - median, 99th percentile, longest, how many over 16.7 ms - its slow
+#       frames' parts, and the peak memory)
+#   GAME_ARGS="--size 1080x1920" ...   (a phone's whole canvas)
 #
 # Each run starts the main menu with a fresh save, waits IDLE_FROM seconds (default 12: the
 # opening moves are over, and the sound device has gone to rest after its 10 s of silence),
@@ -34,7 +39,7 @@ trap cleanup EXIT
 
 # A display of our own; Xvfb names it on fd 3 once it is ready.
 exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x2048x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 read -r -t 10 display <&3 || { echo "Xvfb did not start" >&2; exit 2; }
 export DISPLAY=:$display SDL_AUDIODRIVER=dummy
@@ -43,6 +48,28 @@ ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # Every thread's voluntary and involuntary context switches: its wake-ups.
 wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+
+if [ -n "${REPLAY:-}" ]; then
+    for run in $(seq "$runs"); do
+        data=$work/data$run log=$work/log$run
+        [ -n "${SAVE:-}" ] && cp -r "$SAVE" "$data"
+        [ -n "${EMPTY_CACHE:-}" ] && export XDG_CACHE_HOME=$work/cache$run
+        # shellcheck disable=SC2086 # GAME_ARGS is words
+        "$game" --data-dir "$data" --log "$log" --replay "$REPLAY" ${GAME_ARGS:-} >/dev/null 2>&1 &
+        pid=$!
+        hwm=0
+        while kill -0 "$pid" 2>/dev/null; do
+            h=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
+            [ -n "$h" ] && [ "$h" -gt "$hwm" ] && hwm=$h
+            sleep 0.2
+        done
+        wait "$pid" || true
+        echo "run $run: $(sed -n 's/.*\[frames\] \(Drew .*\)/\1/p' "$log" | tail -1) Peak RSS $((hwm / 1024)) MB."
+        sed -n 's/.*\[frames\] \(Slow frame .*\)/    \1/p' "$log"
+    done
+    echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) CPUs"
+    exit 0
+fi
 
 first=() idle=() peak=() wake=()
 for run in $(seq "$runs"); do

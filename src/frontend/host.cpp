@@ -448,6 +448,7 @@ void Host::FitToWindow() {
 }
 
 bool Host::Refresh(Engine::World& world) {
+    presentMs = 0;
     if (!window) return renderer->DrawIfChanged(world);
     TakeProbeAnswer();
     if (windowStale) {
@@ -461,6 +462,7 @@ bool Host::Refresh(Engine::World& world) {
     } else if (!renderer->DrawIfChanged(world)) {
         return false;
     }
+    const Uint64 presentFrom = SDL_GetPerformanceCounter();
     const std::vector<SDL_Rect>& damage = renderer->LastDamage();
     if (drawsInSoftware && !damage.empty() && !overlay) {
         // Drawn in part into the window's own pixels: only those parts go to the screen.
@@ -469,6 +471,8 @@ bool Host::Refresh(Engine::World& world) {
     } else {
         SDL_RenderPresent(sdl);
     }
+    presentMs = static_cast<double>(SDL_GetPerformanceCounter() - presentFrom) * 1000 /
+                static_cast<double>(SDL_GetPerformanceFrequency());
     windowStale = false;
     if (!shownOnce) {
         shownOnce = true;

@@ -116,6 +116,11 @@ std::optional<SDL_Color> UniformColour(const SDL_Surface& picture) {
                      static_cast<Uint8>(p >> 24)};
 }
 
+double Ms(Uint64 from, Uint64 to) {
+    return static_cast<double>(to - from) * 1000 /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
 // Channel times modulation, as SDL modulates a texture's pixels.
 Uint8 Modulate(Uint8 channel, Uint8 by) {
     return static_cast<Uint8>(channel * by / 255);
@@ -763,7 +768,10 @@ void Renderer::Gather(Engine::World& world) {
         viewports.insert(viewport ? viewport : &view->Owner());
     }
     clips.clear();
+    const Uint64 t0 = SDL_GetPerformanceCounter();
     Preload(world.Root());
+    const Uint64 t1 = SDL_GetPerformanceCounter();
+    timing.preload = Ms(t0, t1);
     DrawObject(world.Root());
     clips.clear();
     // The pictures were made on the pool's threads, each with a malloc arena of its own, and
@@ -986,12 +994,25 @@ void Renderer::PlayDamage() {
 }
 
 void Renderer::Draw(Engine::World& world) {
+    const Uint64 t0 = SDL_GetPerformanceCounter();
     Gather(world);
+    const Uint64 t1 = SDL_GetPerformanceCounter();
     Play();
+    timing.gather = Ms(t0, t1) - timing.preload;
+    timing.play = Ms(t1, SDL_GetPerformanceCounter());
 }
 
 bool Renderer::DrawIfChanged(Engine::World& world) {
+    const Uint64 t0 = SDL_GetPerformanceCounter();
     Gather(world);
+    const Uint64 t1 = SDL_GetPerformanceCounter();
+    timing.gather = Ms(t0, t1) - timing.preload;
+    timing.play = 0;
+    struct PlayTime {
+        Timing& timing;
+        Uint64 from = SDL_GetPerformanceCounter();
+        ~PlayTime() { timing.play = Ms(from, SDL_GetPerformanceCounter()); }
+    } playTime{timing};
     if (drawn && ops == lastOps) {
         damagePixels.clear();
         return false;

@@ -66,6 +66,12 @@ public:
     // changed redraws only the rectangles they were and are in, which holds the same pixels
     // as drawing it whole; a GPU renderer always draws whole frames.
     const std::vector<SDL_Rect>& LastDamage() const { return damagePixels; }
+    // What the last frame's parts took, in ms: decoding new sprites, the rest of gathering,
+    // drawing (zero when nothing changed). For the log of slow frames.
+    struct Timing {
+        double preload = 0, gather = 0, play = 0;
+    };
+    const Timing& LastTiming() const { return timing; }
 
     // How sprites not yet loaded are decoded: the scale of the screen, the disk cache.
     void SetPictureOptions(PictureOptions options) { pictures = std::move(options); }
@@ -189,7 +195,8 @@ private:
     std::vector<Op> ops, lastOps;
     std::vector<SDL_Rect> damage;        // canvas pixels, y down
     std::vector<SDL_Rect> damagePixels;  // the same on the target
-    float scaleX = 1, scaleY = 1;        // the target's scale while playing
+    Timing timing;
+    float scaleX = 1, scaleY = 1;  // the target's scale while playing
     int targetW = 0, targetH = 0;
     bool texturesMade = false;  // in this gathering: a new texture may sit at an old address
     bool drawn = false;         // lastOps is on the target
