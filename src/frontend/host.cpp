@@ -122,6 +122,7 @@ bool Host::Start(const Config& wanted, std::string* error) {
         if (!accelerometer) SDL_QuitSubSystem(SDL_INIT_SENSOR);
     }
     renderer = std::make_unique<Renderer>(sdl, *fonts);
+    if (offscreen) renderer->SetTargetSurface(offscreen);
     // Sprites are rasterised at the size they take in the window (never above the canvas's):
     // a phone-sized window needs a quarter of the pixels.
     PictureOptions pictures;

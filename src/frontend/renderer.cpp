@@ -188,6 +188,7 @@ Renderer::~Renderer() {
     texts.clear();
     if (dot) SDL_DestroyTexture(dot);
     if (white) SDL_DestroyTexture(white);
+    if (layer) SDL_FreeSurface(layer);
 }
 
 SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant variant,
@@ -913,21 +914,83 @@ bool Renderer::FindDamage() {
     return area * 2 < static_cast<long long>(canvas.w) * canvas.h;
 }
 
-void Renderer::Play() {
+SDL_Surface* Renderer::TargetSurface() const {
+    if (!software || SDL_GetRenderTarget(sdl)) return nullptr;
+    if (targetSurface) return targetSurface;
+    SDL_Window* window = SDL_RenderGetWindow(sdl);
+    return window ? SDL_GetWindowSurface(window) : nullptr;
+}
+
+void Renderer::Play(bool mayLayer) {
     quads = 0;
     damagePixels.clear();
     TakeTargetState();
-    SDL_RenderSetClipRect(sdl, nullptr);
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);
     ++plays;
-    for (const Op& op : ops) {
-        const Planned plan = Plan(op);
-        SetClip(op, nullptr);
-        PlayQuad(op, plan);
+    // Ops in common with the last frame, from the first on.
+    std::size_t prefix = 0;
+    if (drawn) {
+        while (prefix < ops.size() && prefix < lastOps.size() && ops[prefix] == lastOps[prefix])
+            ++prefix;
+    }
+    SDL_Surface* target = mayLayer ? TargetSurface() : nullptr;
+    const bool layerFits = target && layer && layer->w == target->w && layer->h == target->h &&
+                           layer->format->format == target->format->format;
+    // SDL's software renderer draws into the target's pixels when its commands are flushed;
+    // between flushes they can be copied (its clip is set again for the next commands).
+    auto copy = [this](SDL_Surface* from, SDL_Surface* to) {
+        SDL_RenderFlush(sdl);
+        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+        SDL_GetSurfaceBlendMode(from, &mode);
+        SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+        SDL_SetClipRect(to, nullptr);
+        SDL_BlitSurface(from, nullptr, to, nullptr);
+        SDL_SetSurfaceBlendMode(from, mode);
+    };
+    std::size_t start = 0;
+    if (layerFits && !layerOps.empty() && layerOps.size() <= ops.size() &&
+        std::equal(layerOps.begin(), layerOps.end(), ops.begin())) {
+        // What lies under the change is as it was when kept: copied, not drawn.
+        copy(layer, target);
+        start = layerOps.size();
+        layerUsed = plays;
+    } else {
+        SDL_RenderSetClipRect(sdl, nullptr);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        // The second whole frame in a row that changed above the same ops (a fade, a
+        // moving overlay) keeps the picture of those for the next ones.
+        if (target && prefix > 0 && prefix == lastPrefix) {
+            for (; start < prefix; ++start) {
+                const Planned plan = Plan(ops[start]);
+                SetClip(ops[start], nullptr);
+                PlayQuad(ops[start], plan);
+            }
+            if (!layerFits) {
+                if (layer) SDL_FreeSurface(layer);
+                layer = SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32,
+                                                       target->format->format);
+            }
+            if (layer) {
+                copy(target, layer);
+                layerOps.assign(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(prefix));
+                layerUsed = plays;
+            }
+        }
+    }
+    if (mayLayer) lastPrefix = prefix;
+    for (std::size_t i = start; i < ops.size(); ++i) {
+        const Planned plan = Plan(ops[i]);
+        SetClip(ops[i], nullptr);
+        PlayQuad(ops[i], plan);
     }
     SDL_RenderSetClipRect(sdl, nullptr);
+    // A kept picture not used for a second goes.
+    if (layer && plays - layerUsed > 60) {
+        SDL_FreeSurface(layer);
+        layer = nullptr;
+        layerOps.clear();
+    }
     lastOps.swap(ops);
     drawn = true;
     // Turned pictures not drawn in the last two frames drawn go: an angle that keeps
@@ -981,6 +1044,11 @@ void Renderer::PlayDamage() {
     }
     SDL_RenderSetClipRect(sdl, nullptr);
     lastOps.swap(ops);
+    if (layer && plays - layerUsed > 60) {
+        SDL_FreeSurface(layer);
+        layer = nullptr;
+        layerOps.clear();
+    }
     // Only what this frame made goes when unused: the ops that did not change still show
     // what the last whole frame drew.
     for (auto it = turned.begin(); it != turned.end();) {
@@ -1019,7 +1087,7 @@ bool Renderer::DrawIfChanged(Engine::World& world) {
     }
     TakeTargetState();
     if (!drawn || !software || !FindDamage()) {
-        Play();
+        Play(drawn);
         return true;
     }
     // A part is redrawn only where every op reaching into it draws the same pixels clipped.
@@ -1027,7 +1095,7 @@ bool Renderer::DrawIfChanged(Engine::World& world) {
         for (const Op& op : ops) {
             const SDL_Rect box = Box(op);
             if (SDL_HasIntersection(&box, &rect) && !ClipsExactly(op, Plan(op))) {
-                Play();
+                Play(true);
                 return true;
             }
         }

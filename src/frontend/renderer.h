@@ -60,7 +60,13 @@ public:
     // so texts and sprites load and expire as with Draw.
     bool DrawIfChanged(Engine::World& world);
     // What was drawn last is gone (a new target, a lost device): the next DrawIfChanged draws.
-    void Invalidate() { drawn = false; }
+    void Invalidate() {
+        drawn = false;
+        layerOps.clear();
+    }
+    // The surface SDL's software renderer draws into when it has no window (a headless
+    // canvas); a window's is its own. What lies under a changing top, kept (see Play).
+    void SetTargetSurface(SDL_Surface* surface) { targetSurface = surface; }
     // Where the last DrawIfChanged drew (target pixels, y down, a little generous): empty when
     // it drew the whole target. With SDL's software renderer a frame in which a few things
     // changed redraws only the rectangles they were and are in, which holds the same pixels
@@ -114,7 +120,10 @@ private:
     };
     void Gather(Engine::World& world);
     void Preload(const Engine::SceneObject& root);  // decodes new sprites in parallel
-    void Play();
+    // Draws the frame whole; when it may, over a kept picture of the unchanged ops under
+    // what changes (the room under a fading overlay).
+    void Play(bool mayLayer = false);
+    SDL_Surface* TargetSurface() const;  // what the software renderer draws into, or null
     // Redraws only the rectangles (canvas pixels) in which the frame differs from the last.
     void PlayDamage();
     // The rectangles the frame changed in, or false when it is best drawn whole.
@@ -196,6 +205,11 @@ private:
     std::vector<SDL_Rect> damage;        // canvas pixels, y down
     std::vector<SDL_Rect> damagePixels;  // the same on the target
     Timing timing;
+    SDL_Surface* targetSurface = nullptr;
+    SDL_Surface* layer = nullptr;  // the target after the first layerOps.size() ops
+    std::vector<Op> layerOps;
+    long long layerUsed = 0;
+    std::size_t lastPrefix = 0;    // the last whole frame's ops in common with the one before
     float scaleX = 1, scaleY = 1;  // the target's scale while playing
     int targetW = 0, targetH = 0;
     bool texturesMade = false;  // in this gathering: a new texture may sit at an old address

@@ -463,6 +463,9 @@ TEST_F(RenderTest, AFrameRedrawnWhereItChangedHoldsTheWholeFramesPixels) {
     auto& text = label.AddComponent<Engine::Text>();
     text.text = "Twelve";
     text.fontSize = 60;
+    Engine::Image& shade = Box(world->Root(), "Shade", {540, 960}, {1080, 1920}, {0, 0, 0, 0.2f});
+    shade.sprite = nullptr;
+    shade.Owner().SetActive(false);
 
     struct Change {
         const char* what;
@@ -524,6 +527,23 @@ TEST_F(RenderTest, AFrameRedrawnWhereItChangedHoldsTheWholeFramesPixels) {
              card.Owner().Rect().SetAnchoredPosition({500, 200});
              panel.Owner().Rect().SetAnchoredPosition({810, 1390});
          }},
+        // A shade fading over everything: the picture under it is kept from the second
+        // frame on, and given up when something under it changes.
+        {"shade shown", [&] { shade.Owner().SetActive(true); }},
+        {"shade darker", [&] { shade.color.a = 0.4f; }},
+        {"shade darker still", [&] { shade.color.a = 0.5f; }},
+        {"shade darkest", [&] { shade.color.a = 0.6f; }},
+        {"under the shade moved",
+         [&] {
+             card.Owner().Rect().SetAnchoredPosition({520, 220});
+         }},
+        {"shade lighter", [&] { shade.color.a = 0.3f; }},
+        {"shade lighter still", [&] { shade.color.a = 0.1f; }},
+        {"under the shade tinted",
+         [&] {
+             room.color = {1, 1, 1, 1};
+         }},
+        {"shade gone", [&] { shade.Owner().SetActive(false); }},
     };
     // The same world drawn by two renderers on two canvases of a window's size: one redraws
     // where the frame changed, the other draws every frame whole.
@@ -542,6 +562,7 @@ TEST_F(RenderTest, AFrameRedrawnWhereItChangedHoldsTheWholeFramesPixels) {
             ASSERT_TRUE(t->sdl);
             SDL_RenderSetScale(t->sdl, scale, scale);
             t->renderer = std::make_unique<Frontend::Renderer>(t->sdl, fonts);
+            t->renderer->SetTargetSurface(t->surface);
             Frontend::PictureOptions pictures;
             pictures.scale = scale;
             t->renderer->SetPictureOptions(pictures);
@@ -569,7 +590,7 @@ TEST_F(RenderTest, AFrameRedrawnWhereItChangedHoldsTheWholeFramesPixels) {
             whole.renderer->Draw(*world);
             EXPECT_EQ(same(), 0) << c.what << ": pixels that differ";
         }
-        EXPECT_GE(inPart, static_cast<int>(changes.size()) / 2) << "most frames drawn in part";
+        EXPECT_GE(inPart, 10) << "frames drawn in part";
         for (Target* t : {&part, &whole}) {
             t->renderer.reset();
             SDL_DestroyRenderer(t->sdl);
@@ -589,6 +610,7 @@ TEST_F(RenderTest, AFrameRedrawnWhereItChangedHoldsTheWholeFramesPixels) {
         content.Owner().Rect().SetAnchoredPosition({300, 150});
         view.Owner().Rect().SetAnchoredPosition({540, 300});
         room.color = {1, 1, 1, 1};
+        shade.color.a = 0.2f;
     }
 }
 
