@@ -445,6 +445,51 @@ bool Renderer::ClipsExactly(const Op& op, const Planned& plan) const {
     return static_cast<int>(at.w) == tw && static_cast<int>(at.h) == th;
 }
 
+bool Renderer::FillWhole(const SDL_FRect& at, SDL_Color colour) {
+    SDL_Surface* target = TargetSurface();
+    if (!target || SDL_RenderIsClipEnabled(sdl) || colour.a == 0 || colour.a == 255) return false;
+    const SDL_PixelFormat& f = *target->format;
+    const bool alpha = f.Amask == 0xFF000000u;
+    if (f.BitsPerPixel != 32 || f.Rmask != 0xFF0000u || f.Gmask != 0xFF00u || f.Bmask != 0xFFu ||
+        !(alpha || f.Amask == 0))
+        return false;
+    // SDL's rectangle: times the scale, truncated, in a viewport that must cover the target
+    // from its corner (then it clips nothing).
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(sdl, &viewport);
+    if (viewport.x != 0 || viewport.y != 0 ||
+        static_cast<double>(viewport.w) * scaleX < target->w ||
+        static_cast<double>(viewport.h) * scaleY < target->h)
+        return false;
+    const int x = static_cast<int>(at.x * scaleX), y = static_cast<int>(at.y * scaleY);
+    const int w = std::max(static_cast<int>(at.w * scaleX), 1);
+    const int h = std::max(static_cast<int>(at.h * scaleY), 1);
+    if (x > 0 || y > 0 || x + w < target->w || y + h < target->h) return false;
+    // SDL_BlendFillRect's sums: the colour times its alpha, plus each channel times the rest.
+    const unsigned a = colour.a, rest = 255 - a;
+    const auto mul = [](unsigned p, unsigned q) { return p * q / 255; };
+    Uint32 red[256], green[256], blue[256], high[256];
+    for (unsigned v = 0; v < 256; ++v) {
+        red[v] = (mul(rest, v) + mul(colour.r, a)) << 16;
+        green[v] = (mul(rest, v) + mul(colour.g, a)) << 8;
+        blue[v] = mul(rest, v) + mul(colour.b, a);
+        high[v] = alpha ? (mul(rest, v) + a) << 24 : 0;
+    }
+    SDL_RenderFlush(sdl);
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+    for (int row = 0; row < target->h; ++row) {
+        auto* p =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + row * target->pitch);
+        for (int col = 0; col < target->w; ++col) {
+            const Uint32 v = p[col];
+            p[col] =
+                high[v >> 24] | red[(v >> 16) & 0xFF] | green[(v >> 8) & 0xFF] | blue[v & 0xFF];
+        }
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    return true;
+}
+
 void Renderer::PlayQuad(const Op& op, const Planned& plan) {
     SDL_Texture* texture = plan.texture;
     const SDL_BlendMode blend = op.blend;
@@ -455,9 +500,11 @@ void Renderer::PlayQuad(const Op& op, const Planned& plan) {
             return;
         case Planned::Kind::Fill: {
             const SDL_Color& t = *op.uniform;
+            const SDL_Color fill{Modulate(t.r, c.r), Modulate(t.g, c.g), Modulate(t.b, c.b),
+                                 Modulate(t.a, c.a)};
+            if (blend == SDL_BLENDMODE_BLEND && !op.clipped && FillWhole(plan.at, fill)) return;
             SDL_SetRenderDrawBlendMode(sdl, blend);
-            SDL_SetRenderDrawColor(sdl, Modulate(t.r, c.r), Modulate(t.g, c.g), Modulate(t.b, c.b),
-                                   Modulate(t.a, c.a));
+            SDL_SetRenderDrawColor(sdl, fill.r, fill.g, fill.b, fill.a);
             SDL_RenderFillRectF(sdl, &plan.at);
             return;
         }
@@ -947,7 +994,9 @@ void Renderer::Play(bool mayLayer) {
         SDL_SetSurfaceBlendMode(from, mode);
     };
     std::size_t start = 0;
-    if (layerFits && !layerOps.empty() && layerOps.size() <= ops.size() &&
+    // A kept picture with fewer ops than the two last frames had in common is made again.
+    const bool grown = target && prefix == lastPrefix && prefix > layerOps.size();
+    if (layerFits && !grown && !layerOps.empty() && layerOps.size() <= ops.size() &&
         std::equal(layerOps.begin(), layerOps.end(), ops.begin())) {
         // What lies under the change is as it was when kept: copied, not drawn.
         copy(layer, target);

@@ -135,6 +135,9 @@ private:
     // scaled copies pick their source pixels anew for a clipped part, so they are not.
     bool ClipsExactly(const Op& op, const Planned& plan) const;
     void PlayQuad(const Op& op, const Planned& plan);
+    // A translucent fill over the whole target (a fade), blended as SDL blends it, a table
+    // look-up a channel; false when it is not such a fill.
+    bool FillWhole(const SDL_FRect& at, SDL_Color colour);
     void SetClip(const Op& op, const SDL_Rect* within);
     void TakeTargetState();  // the target's scale and size, before planning ops
 

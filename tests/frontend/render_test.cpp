@@ -463,7 +463,8 @@ TEST_F(RenderTest, AFrameRedrawnWhereItChangedHoldsTheWholeFramesPixels) {
     auto& text = label.AddComponent<Engine::Text>();
     text.text = "Twelve";
     text.fontSize = 60;
-    Engine::Image& shade = Box(world->Root(), "Shade", {540, 960}, {1080, 1920}, {0, 0, 0, 0.2f});
+    Engine::Image& shade =
+        Box(world->Root(), "Shade", {540, 960}, {1080, 1920}, {0.1f, 0.2f, 0.9f, 0.2f});
     shade.sprite = nullptr;
     shade.Owner().SetActive(false);
 
@@ -562,7 +563,9 @@ TEST_F(RenderTest, AFrameRedrawnWhereItChangedHoldsTheWholeFramesPixels) {
             ASSERT_TRUE(t->sdl);
             SDL_RenderSetScale(t->sdl, scale, scale);
             t->renderer = std::make_unique<Frontend::Renderer>(t->sdl, fonts);
-            t->renderer->SetTargetSurface(t->surface);
+            // Told its surface, one keeps pictures under a fade and fades by itself; the
+            // other draws through SDL alone.
+            if (t == &part) t->renderer->SetTargetSurface(t->surface);
             Frontend::PictureOptions pictures;
             pictures.scale = scale;
             t->renderer->SetPictureOptions(pictures);
