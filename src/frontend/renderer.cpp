@@ -862,9 +862,23 @@ void Renderer::SetClip(const Op& op, const SDL_Rect* within) {
         SDL_RenderSetClipRect(sdl, op.clipped ? &op.clip : nullptr);
         return;
     }
-    SDL_Rect both = *within;
-    if (op.clipped && !SDL_IntersectRect(&op.clip, within, &both)) both = {0, 0, 0, 0};
+    // SDL takes a clip's corner and size times the scale, each rounded down: the op's own
+    // clip must land on the same pixels as when the frame is drawn whole, so the two are
+    // cut in target pixels and given to SDL at a scale of one.
+    const auto pixels = [this](const SDL_Rect& r) {
+        return SDL_Rect{static_cast<int>(std::floor(r.x * static_cast<double>(scaleX))),
+                        static_cast<int>(std::floor(r.y * static_cast<double>(scaleY))),
+                        static_cast<int>(std::floor(r.w * static_cast<double>(scaleX))),
+                        static_cast<int>(std::floor(r.h * static_cast<double>(scaleY)))};
+    };
+    SDL_Rect both = pixels(*within);
+    if (op.clipped) {
+        const SDL_Rect own = pixels(op.clip);
+        if (!SDL_IntersectRect(&own, &both, &both)) both = {0, 0, 0, 0};
+    }
+    SDL_RenderSetScale(sdl, 1, 1);
     SDL_RenderSetClipRect(sdl, &both);
+    SDL_RenderSetScale(sdl, scaleX, scaleY);
 }
 
 SDL_Rect Renderer::Box(const Op& op) const {
@@ -1075,7 +1089,8 @@ void Renderer::PlayDamage() {
             const SDL_Rect box = Box(op);
             if (!SDL_HasIntersection(&box, &rect)) continue;
             const Planned plan = Plan(op);
-            SetClip(op, &rect);
+            // An op that would not clip exactly lies wholly inside (see DrawIfChanged).
+            SetClip(op, ClipsExactly(op, plan) ? &rect : nullptr);
             PlayQuad(op, plan);
         }
         // On the target, generously: the viewport's offset and the scale's rounding.
@@ -1139,11 +1154,30 @@ bool Renderer::DrawIfChanged(Engine::World& world) {
         Play(drawn);
         return true;
     }
-    // A part is redrawn only where every op reaching into it draws the same pixels clipped.
-    for (const SDL_Rect& rect : damage) {
-        for (const Op& op : ops) {
-            const SDL_Rect box = Box(op);
-            if (SDL_HasIntersection(&box, &rect) && !ClipsExactly(op, Plan(op))) {
+    // A part is redrawn only where every op reaching into it draws the same pixels clipped
+    // to it: ops that clip exactly, and ops wholly inside (which the part does not cut). A
+    // part grows to take in the others, a few times at most.
+    constexpr int CanvasArea = static_cast<int>(Engine::World::ReferenceSize.x * CanvasHeight);
+    for (SDL_Rect& rect : damage) {
+        bool grown = true;
+        for (int round = 0; grown; ++round) {
+            grown = false;
+            for (const Op& op : ops) {
+                const SDL_Rect box = Box(op);
+                if (!SDL_HasIntersection(&box, &rect)) continue;
+                SDL_Rect both;
+                SDL_IntersectRect(&box, &rect, &both);
+                const bool inside =
+                    both.x == box.x && both.y == box.y && both.w == box.w && both.h == box.h;
+                if (inside || ClipsExactly(op, Plan(op))) continue;
+                if (round == 3) {
+                    Play(true);
+                    return true;
+                }
+                SDL_UnionRect(&rect, &box, &rect);
+                grown = true;
+            }
+            if (static_cast<long long>(rect.w) * rect.h * 2 > CanvasArea) {
                 Play(true);
                 return true;
             }
