@@ -975,6 +975,20 @@ bool Renderer::FindDamage() {
     return area * 2 < static_cast<long long>(canvas.w) * canvas.h;
 }
 
+bool Renderer::HidesAll(const Op& op) const {
+    if (!op.uniform || op.uniform->a != 255 || op.color.a < 1 || op.clipped ||
+        op.blend != SDL_BLENDMODE_BLEND)
+        return false;
+    float minX = op.corners[0].x, maxX = minX, minY = op.corners[0].y, maxY = minY;
+    for (const Engine::Vec2& c : op.corners) {
+        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+    }
+    // Unturned, over the whole canvas.
+    return op.corners[1].x == op.corners[0].x && op.corners[2].y == op.corners[1].y && minX <= 0 &&
+           minY <= 0 && maxX >= Engine::World::ReferenceSize.x && maxY >= CanvasHeight;
+}
+
 SDL_Surface* Renderer::TargetSurface() const {
     if (!software || SDL_GetRenderTarget(sdl)) return nullptr;
     if (targetSurface) return targetSurface;
@@ -992,6 +1006,14 @@ void Renderer::Play(bool mayLayer) {
     if (drawn) {
         while (prefix < ops.size() && prefix < lastOps.size() && ops[prefix] == lastOps[prefix])
             ++prefix;
+    }
+    // A fade that has come to black hides everything under it: what was kept goes before
+    // the next level's pictures come in (the kept picture is no use to the next room).
+    if (!ops.empty() && HidesAll(ops.back())) {
+        if (layer) SDL_FreeSurface(layer);
+        layer = nullptr;
+        layerOps.clear();
+        mayLayer = false;
     }
     SDL_Surface* target = mayLayer ? TargetSurface() : nullptr;
     const bool layerFits = target && layer && layer->w == target->w && layer->h == target->h &&

@@ -124,6 +124,7 @@ private:
     // what changes (the room under a fading overlay).
     void Play(bool mayLayer = false);
     SDL_Surface* TargetSurface() const;  // what the software renderer draws into, or null
+    bool HidesAll(const Op& op) const;   // an opaque fill over the whole canvas
     // Redraws only the rectangles (canvas pixels) in which the frame differs from the last.
     void PlayDamage();
     // The rectangles the frame changed in, or false when it is best drawn whole.

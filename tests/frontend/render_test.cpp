@@ -541,6 +541,14 @@ TEST_F(RenderTest, AFrameRedrawnWhereItChangedHoldsTheWholeFramesPixels) {
          }},
         {"shade lighter", [&] { shade.color.a = 0.3f; }},
         {"shade lighter still", [&] { shade.color.a = 0.1f; }},
+        {"shade opaque", [&] { shade.color.a = 1; }},
+        {"under the opaque shade moved",
+         [&] {
+             card.Owner().Rect().SetAnchoredPosition({530, 230});
+         }},
+        {"shade clearing", [&] { shade.color.a = 0.5f; }},
+        {"shade clearing more", [&] { shade.color.a = 0.4f; }},
+        {"shade clearing still more", [&] { shade.color.a = 0.2f; }},
         {"under the shade tinted",
          [&] {
              room.color = {1, 1, 1, 1};
