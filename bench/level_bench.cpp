@@ -160,8 +160,8 @@ void BM_SwitchToLevel(benchmark::State& state) {
     fs::remove_all(scratch);
 }
 // A frame of a level of 5,000 small sprites on a slightly turned panel (so that every one is
-// a turned copy), one of them moving: gathered, found changed and drawn whole, at the scale
-// of the window (arguments: sprites, scale in per cent).
+// a turned copy), one of them moving: gathered, compared and redrawn where it changed, at
+// the scale of the window (arguments: sprites, scale in per cent).
 void BM_FrameOfTurnedSprites(benchmark::State& state) {
     Engine::Log::SetStderr(false);
     Puzzle::RegisterGameTypes();
@@ -200,6 +200,54 @@ void BM_FrameOfTurnedSprites(benchmark::State& state) {
     }
     state.counters["quads"] = renderer.QuadsLastFrame();
 }
+// A frame of a bundled level under a shade over the whole canvas whose alpha changes every
+// frame (the shell's fade between levels), gathered and drawn at the scale of the window
+// (arguments: level, scale in per cent).
+void BM_FrameOfAFadeOverALevel(benchmark::State& state) {
+    Engine::Log::SetStderr(false);
+    Puzzle::RegisterGameTypes();
+    const float scale = static_cast<float>(state.range(1)) / 100;
+    Canvas canvas(scale);
+    const std::string path = "Prefab/Level/Level_" + std::to_string(state.range(0));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("puzzlebox_fade_bench_" + std::to_string(::getpid()));
+    fs::create_directories(scratch / "data");
+    Engine::Device::SetPersistentDataPath((scratch / "data").string());
+    Engine::World world(Content());
+    std::string error;
+    if (!world.GetTemplates().Load(path, &error) || !world.Instantiate(path, world.Root())) {
+        state.SkipWithError(("cannot load " + path + ": " + error).c_str());
+        return;
+    }
+    Frontend::Renderer renderer(canvas.sdl, canvas.fonts);
+    renderer.SetTargetSurface(canvas.surface);
+    Frontend::PictureOptions pictures;
+    pictures.scale = scale;
+    pictures.cacheDir = scratch / "sprites";
+    renderer.SetPictureOptions(pictures);
+    world.Step(1 / 60.0f);
+    Engine::SceneObject& shade = world.Root().AddChild("Shade");
+    shade.Rect().SetAnchorMin({0, 0});
+    shade.Rect().SetAnchorMax({1, 1});
+    auto& image = shade.AddComponent<Engine::Image>();
+    image.color = {0, 0, 0, 0.1f};
+    renderer.DrawIfChanged(world);
+    int i = 0;
+    for (auto _ : state) {
+        image.color.a = 0.1f + static_cast<float>(++i % 80) / 100;
+        if (!renderer.DrawIfChanged(world)) state.SkipWithError("nothing was drawn");
+    }
+    state.counters["quads"] = renderer.QuadsLastFrame();
+    Frontend::FlushPictureCache();
+    Puzzle::Game::SetActiveScene(nullptr);
+    fs::remove_all(scratch);
+}
+BENCHMARK(BM_FrameOfAFadeOverALevel)
+    ->Args({1, 100})
+    ->Args({3, 100})
+    ->Args({7, 100})
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_FrameOfTurnedSprites)
     ->Args({5000, 50})
     ->Args({5000, 100})

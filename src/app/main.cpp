@@ -294,6 +294,12 @@ private:
     // drawn only when the picture changed, so a still scene costs a step and a walk of the
     // tree a frame.
     bool Present(float dt);  // true when it drew
+    // Drawn frames' times; the slow ones are logged with their parts as they come, the
+    // figures once the window closes.
+    void CountFrame(double stepMs, double refreshMs);
+    void LogFrameFigures() const;
+    std::vector<float> frameMs;
+    int slowLogged = 0;
     // Frames are paced to the display when presenting waits for it, else by sleeping out
     // the frame time.
     static void SleepOut(Uint64 frameStart);
@@ -374,17 +380,54 @@ bool FrameLoop::Present(float dt) {
     if (watch) watch->Poll();
     for (const SDL_Keycode key : host.TakeAuthorKeys())
         AuthorKey(key == SDLK_F1 ? "F1" : key == SDLK_F2 ? "F2" : "F3");
+    const Uint64 t0 = SDL_GetPerformanceCounter();
     if (!paused) {
         world.Step(dt);
     } else if (std::exchange(stepOnce, false)) {
         world.Step(FixedStep);
     }
+    const Uint64 t1 = SDL_GetPerformanceCounter();
     const bool drew = host.Refresh(world);
+    if (drew) CountFrame(Seconds(t0, t1) * 1000, Seconds(t1, SDL_GetPerformanceCounter()) * 1000);
     // A switch is done once its room is on screen whole.
     if (Puzzle::UI::GameUI* shellUi = Puzzle::Game::UI(); shellUi && !host.PicturesPending())
         shellUi->LoadedShown();
     Puzzle::Player::DeliverWriteLog();
     return drew;
+}
+
+void FrameLoop::CountFrame(double stepMs, double refreshMs) {
+    const double ms = stepMs + refreshMs;
+    frameMs.push_back(static_cast<float>(ms));
+    constexpr double Budget = 1000.0 / 60;
+    constexpr int MostLogged = 30;
+    if (ms <= Budget || slowLogged >= MostLogged) return;
+    ++slowLogged;
+    const Frontend::Renderer::Timing& t = host.LastDrawTiming();
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "Slow frame at %.2f s: %.1f ms (step %.1f, sprites decoded %.1f, gathered "
+                  "%.1f, drawn %.1f, shown %.1f)%s",
+                  static_cast<double>(Elapsed()), ms, stepMs, t.preload, t.gather, t.play,
+                  host.LastPresentMs(), slowLogged == MostLogged ? "; no more are logged" : "");
+    Engine::Log::Info("frames", line);
+}
+
+void FrameLoop::LogFrameFigures() const {
+    if (frameMs.empty()) return;
+    std::vector<float> sorted = frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    const auto at = [&](double q) {
+        return static_cast<double>(
+            sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))]);
+    };
+    const auto over = sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), 1000.0f / 60);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "Drew %zu frames: median %.1f ms, 99th percentile %.1f ms, longest %.1f ms, %td "
+                  "over 16.7 ms.",
+                  sorted.size(), at(0.5), at(0.99), static_cast<double>(sorted.back()), over);
+    Engine::Log::Info("frames", line);
 }
 
 void FrameLoop::SleepOut(Uint64 frameStart) {
@@ -489,6 +532,7 @@ int FrameLoop::Windowed(const std::optional<Frontend::Replay>& replay) {
         return true;
     });
     if (prefetch) prefetch->Stop();
+    LogFrameFigures();
     if (status != 0) return status;
     return FinalScreenshot();
 }

@@ -122,6 +122,7 @@ bool Host::Start(const Config& wanted, std::string* error) {
         if (!accelerometer) SDL_QuitSubSystem(SDL_INIT_SENSOR);
     }
     renderer = std::make_unique<Renderer>(sdl, *fonts);
+    if (offscreen) renderer->SetTargetSurface(offscreen);
     // Sprites are rasterised at the size they take in the window (never above the canvas's):
     // a phone-sized window needs a quarter of the pixels.
     PictureOptions pictures;
@@ -451,6 +452,7 @@ void Host::FitToWindow() {
 }
 
 bool Host::Refresh(Engine::World& world) {
+    presentMs = 0;
     if (!window) return renderer->DrawIfChanged(world);
     TakeProbeAnswer();
     if (windowStale) {
@@ -464,7 +466,17 @@ bool Host::Refresh(Engine::World& world) {
     } else if (!renderer->DrawIfChanged(world)) {
         return false;
     }
-    SDL_RenderPresent(sdl);
+    const Uint64 presentFrom = SDL_GetPerformanceCounter();
+    const std::vector<SDL_Rect>& damage = renderer->LastDamage();
+    if (drawsInSoftware && !damage.empty() && !overlay) {
+        // Drawn in part into the window's own pixels: only those parts go to the screen.
+        SDL_RenderFlush(sdl);
+        SDL_UpdateWindowSurfaceRects(window, damage.data(), static_cast<int>(damage.size()));
+    } else {
+        SDL_RenderPresent(sdl);
+    }
+    presentMs = static_cast<double>(SDL_GetPerformanceCounter() - presentFrom) * 1000 /
+                static_cast<double>(SDL_GetPerformanceFrequency());
     windowStale = false;
     if (!shownOnce) {
         shownOnce = true;

@@ -84,6 +84,10 @@ public:
     // it), letterboxed at the window's own size, and shows it. True when it drew. A window
     // that shows the same picture costs next to nothing.
     bool Refresh(Engine::World& world);
+    // What the last Refresh's parts took, in ms: the renderer's (see Renderer::LastTiming)
+    // and showing the picture.
+    const Renderer::Timing& LastDrawTiming() const { return renderer->LastTiming(); }
+    double LastPresentMs() const { return presentMs; }
     // Draws the world onto a canvas at the reference size (the offscreen surface, or a
     // texture aside from the window), for Screenshot.
     void Draw(Engine::World& world);
@@ -129,6 +133,7 @@ private:
     GlProbe probe;  // runs alongside the start and the first frames
     Uint64 probeStart = 0;
     bool drawsInSoftware = false;
+    double presentMs = 0;
 };
 
 }  // namespace Frontend

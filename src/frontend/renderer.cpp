@@ -118,6 +118,11 @@ std::optional<SDL_Color> UniformColour(const SDL_Surface& picture) {
                      static_cast<Uint8>(p >> 24)};
 }
 
+double Ms(Uint64 from, Uint64 to) {
+    return static_cast<double>(to - from) * 1000 /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
 // Channel times modulation, as SDL modulates a texture's pixels.
 Uint8 Modulate(Uint8 channel, Uint8 by) {
     return static_cast<Uint8>(channel * by / 255);
@@ -211,6 +216,7 @@ Renderer::~Renderer() {
     texts.clear();
     if (dot) SDL_DestroyTexture(dot);
     if (white) SDL_DestroyTexture(white);
+    if (layer) SDL_FreeSurface(layer);
 }
 
 SDL_Texture* Renderer::SpriteTexture(const Engine::Sprite& sprite, Variant variant,
@@ -305,12 +311,12 @@ SDL_Texture* Renderer::DotTexture() {
 }
 
 bool Renderer::Op::operator==(const Op& o) const {
-    if (kind != o.kind) return false;
-    if (kind != Kind::Quad)
-        return kind == Kind::NoClip || (clip.x == o.clip.x && clip.y == o.clip.y &&
-                                        clip.w == o.clip.w && clip.h == o.clip.h);
-    if (texture != o.texture || blend != o.blend || color.r != o.color.r || color.g != o.color.g ||
-        color.b != o.color.b || color.a != o.color.a)
+    if (serial != o.serial || texture != o.texture || blend != o.blend || color.r != o.color.r ||
+        color.g != o.color.g || color.b != o.color.b || color.a != o.color.a ||
+        clipped != o.clipped)
+        return false;
+    if (clipped &&
+        (clip.x != o.clip.x || clip.y != o.clip.y || clip.w != o.clip.w || clip.h != o.clip.h))
         return false;
     for (int i = 0; i < 4; ++i) {
         if (corners[i].x != o.corners[i].x || corners[i].y != o.corners[i].y) return false;
@@ -324,75 +330,249 @@ void Renderer::Quad(SDL_Texture* texture, const std::array<Engine::Vec2, 4>& cor
     if (!clips.empty() && (clips.back().w <= 0 || clips.back().h <= 0)) return;
     Op op;
     op.texture = texture;
+    const auto serial = serials.find(texture);
+    op.serial = serial != serials.end() ? serial->second : 0;
     op.corners = corners;
     op.color = color;
     op.blend = blend;
     op.uniform = uniform;
+    if (!clips.empty()) {
+        op.clipped = true;
+        op.clip = clips.back();
+    }
     ops.push_back(op);
 }
 
-void Renderer::PlayQuad(const Op& op) {
-    SDL_Texture* texture = op.texture;
-    const auto& corners = op.corners;
-    const SDL_BlendMode blend = op.blend;
-    const SDL_Color c = ToSdl(op.color);
-    SDL_SetTextureBlendMode(texture, blend);
-    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(texture, c.a);
-    ++quads;
-
+Renderer::Planned Renderer::Plan(const Op& op) {
+    Planned plan;
+    plan.texture = op.texture;
     // Target space: y down.
     SDL_FPoint p[4];
     for (int i = 0; i < 4; ++i)
-        p[i] = {corners[i].x, CanvasHeight - corners[i].y};
+        p[i] = {op.corners[i].x, CanvasHeight - op.corners[i].y};
     const SDL_FPoint u{p[2].x - p[1].x, p[2].y - p[1].y};  // along the top edge
     const SDL_FPoint v{p[0].x - p[1].x, p[0].y - p[1].y};  // down the left edge
     const float w = std::hypot(u.x, u.y), h = std::hypot(v.x, v.y);
-    if (w < 1e-3f || h < 1e-3f) return;
+    if (w < 1e-3f || h < 1e-3f) return plan;
     const float dot = u.x * v.x + u.y * v.y;
     const float cross = u.x * v.y - u.y * v.x;
 
     // Rectangles (the common case, turned or not) are copies, which SDL does well on every
-    // renderer; only skewed quads need triangles.
-    if (std::fabs(dot) <= 1e-3f * w * h) {
-        if (std::fabs(u.y) <= 1e-4f * w && u.x > 0 && v.y > 0) {
-            const SDL_FRect at{p[1].x, p[1].y, w, h};
-            if (op.uniform) {
-                const SDL_Color& t = *op.uniform;
-                SDL_SetRenderDrawBlendMode(sdl, blend);
-                SDL_SetRenderDrawColor(sdl, Modulate(t.r, c.r), Modulate(t.g, c.g),
-                                       Modulate(t.b, c.b), Modulate(t.a, c.a));
-                SDL_RenderFillRectF(sdl, &at);
-                return;
+    // renderer; only skewed quads need triangles, and so do quads whose fourth corner is not
+    // where a parallelogram's is (a swung door whose hinge edge is level).
+    const float off = std::hypot(p[0].x + u.x - p[3].x, p[0].y + u.y - p[3].y);
+    if (std::fabs(dot) > 1e-3f * w * h || off > 1e-3f * std::max(w, h)) {
+        plan.kind = Planned::Kind::Geometry;
+        return plan;
+    }
+    if (std::fabs(u.y) <= 1e-4f * w && u.x > 0 && v.y > 0) {
+        plan.at = {p[1].x, p[1].y, w, h};
+        plan.kind = op.uniform ? Planned::Kind::Fill : Planned::Kind::Copy;
+        if (plan.kind == Planned::Kind::Copy) Stretch(op, plan);
+        return plan;
+    }
+    const SDL_FPoint centre{(p[0].x + p[2].x) / 2, (p[0].y + p[2].y) / 2};
+    plan.angle = std::atan2(u.y, u.x) * 180.0 / 3.14159265358979;
+    plan.flip = cross < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+    if (SDL_Texture* kept = TurnedTexture(op.texture, w, h, plan.angle, plan.flip)) {
+        // Its turned picture, made while the angle and size held: a plain copy.
+        int tw = 0, th = 0;
+        SDL_QueryTexture(kept, nullptr, nullptr, &tw, &th);
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(sdl, &sx, &sy);
+        const float bw = static_cast<float>(tw) / sx, bh = static_cast<float>(th) / sy;
+        plan.texture = kept;
+        plan.at = {centre.x - bw / 2, centre.y - bh / 2, bw, bh};
+        plan.kind = Planned::Kind::Copy;
+        Stretch(op, plan);
+        return plan;
+    }
+    plan.at = {centre.x - w / 2, centre.y - h / 2, w, h};
+    plan.kind = Planned::Kind::CopyEx;
+    return plan;
+}
+
+void Renderer::Stretch(const Op& op, Planned& plan) {
+    if (!software) return;
+    // SDL's software renderer copies to the rectangle times the scale, truncated; one of
+    // another size than the picture is stretched into a scratch picture of that size and
+    // blitted from there, every time. A stretch kept while the size holds is blitted the
+    // same, pixel for pixel, and a clip then only cuts it. Where the op's own clip cuts
+    // the copy, SDL picks the source pixels for the part inside anew: that stays SDL's.
+    SDL_FRect at = plan.at;
+    at.x *= scaleX;
+    at.y *= scaleY;
+    at.w *= scaleX;
+    at.h *= scaleY;
+    const SDL_Rect to{static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(at.w),
+                      static_cast<int>(at.h)};
+    int tw = 0, th = 0;
+    SDL_QueryTexture(plan.texture, nullptr, nullptr, &tw, &th);
+    if (to.w <= 0 || to.h <= 0 || (to.w == tw && to.h == th)) return;
+    if (op.clipped) {
+        const SDL_Rect clip{static_cast<int>(std::floor(op.clip.x * static_cast<double>(scaleX))),
+                            static_cast<int>(std::floor(op.clip.y * static_cast<double>(scaleY))),
+                            static_cast<int>(std::floor(op.clip.w * static_cast<double>(scaleX))),
+                            static_cast<int>(std::floor(op.clip.h * static_cast<double>(scaleY)))};
+        if (to.x < clip.x || to.y < clip.y || to.x + to.w > clip.x + clip.w ||
+            to.y + to.h > clip.y + clip.h)
+            return;
+    }
+    if (SDL_Texture* stretched = StretchedTexture(plan.texture, to.w, to.h))
+        plan.texture = stretched;
+}
+
+SDL_Texture* Renderer::StretchedTexture(SDL_Texture* texture, int w, int h) {
+    if (w > targetW || h > targetH) return nullptr;
+    // Nearest-pixel copies pick their pixels another way than SDL's stretch.
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    if (SDL_GetTextureScaleMode(texture, &mode) != 0 || mode != SDL_ScaleModeLinear) return nullptr;
+    const auto serial = serials.find(texture);
+    if (serial == serials.end()) return nullptr;
+    const TurnedKey key{
+        serial->second, static_cast<float>(w), static_cast<float>(h), 0, SDL_FLIP_NONE, true};
+    auto it = turned.find(key);
+    if (it != turned.end()) {
+        it->second.lastPlay = plays;
+        return it->second.texture;
+    }
+    SDL_Texture* made =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!made) return nullptr;
+    SDL_Texture* target = SDL_GetRenderTarget(sdl);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(sdl, &sx, &sy);
+    SDL_Rect viewport, clip;
+    SDL_RenderGetViewport(sdl, &viewport);
+    SDL_RenderGetClipRect(sdl, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(sdl);
+    SDL_SetRenderTarget(sdl, made);
+    // The stretch SDL makes on the way: the picture alone, scaled linearly, into a picture of
+    // the copy's size.
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderCopy(sdl, texture, nullptr, nullptr);
+    SDL_SetRenderTarget(sdl, target);
+    if (target) {
+        SDL_RenderSetScale(sdl, sx, sy);
+        SDL_RenderSetViewport(sdl, &viewport);
+        SDL_RenderSetClipRect(sdl, clipped ? &clip : nullptr);
+    }
+    turned.emplace(key, TurnedEntry{made, plays});
+    return made;
+}
+
+bool Renderer::ClipsExactly(const Op& op, const Planned& plan) const {
+    switch (plan.kind) {
+        case Planned::Kind::None:
+        case Planned::Kind::Fill:
+            return true;
+        case Planned::Kind::CopyEx:
+        case Planned::Kind::Geometry:
+            return false;
+        case Planned::Kind::Copy:
+            break;
+    }
+    (void)op;
+    // SDL's software renderer copies at the truncated product of the rectangle and the
+    // scale: the same size as the picture is a plain blit, which a clip only cuts.
+    int tw = 0, th = 0;
+    SDL_QueryTexture(plan.texture, nullptr, nullptr, &tw, &th);
+    SDL_FRect at = plan.at;
+    at.w *= scaleX;
+    at.h *= scaleY;
+    return static_cast<int>(at.w) == tw && static_cast<int>(at.h) == th;
+}
+
+bool Renderer::FillWhole(const SDL_FRect& at, SDL_Color colour) {
+    SDL_Surface* target = TargetSurface();
+    if (!target || SDL_RenderIsClipEnabled(sdl) || colour.a == 0 || colour.a == 255) return false;
+    const SDL_PixelFormat& f = *target->format;
+    const bool alpha = f.Amask == 0xFF000000u;
+    if (f.BitsPerPixel != 32 || f.Rmask != 0xFF0000u || f.Gmask != 0xFF00u || f.Bmask != 0xFFu ||
+        !(alpha || f.Amask == 0))
+        return false;
+    // SDL's rectangle: times the scale, truncated, in a viewport that must cover the target
+    // from its corner (then it clips nothing).
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(sdl, &viewport);
+    if (viewport.x != 0 || viewport.y != 0 ||
+        static_cast<double>(viewport.w) * scaleX < target->w ||
+        static_cast<double>(viewport.h) * scaleY < target->h)
+        return false;
+    const int x = static_cast<int>(at.x * scaleX), y = static_cast<int>(at.y * scaleY);
+    const int w = std::max(static_cast<int>(at.w * scaleX), 1);
+    const int h = std::max(static_cast<int>(at.h * scaleY), 1);
+    if (x > 0 || y > 0 || x + w < target->w || y + h < target->h) return false;
+    // SDL_BlendFillRect's sums: the colour times its alpha, plus each channel times the rest.
+    const unsigned a = colour.a, rest = 255 - a;
+    const auto mul = [](unsigned p, unsigned q) { return p * q / 255; };
+    Uint32 red[256], green[256], blue[256], high[256];
+    for (unsigned v = 0; v < 256; ++v) {
+        red[v] = (mul(rest, v) + mul(colour.r, a)) << 16;
+        green[v] = (mul(rest, v) + mul(colour.g, a)) << 8;
+        blue[v] = mul(rest, v) + mul(colour.b, a);
+        high[v] = alpha ? (mul(rest, v) + a) << 24 : 0;
+    }
+    SDL_RenderFlush(sdl);
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+    for (int row = 0; row < target->h; ++row) {
+        auto* p =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + row * target->pitch);
+        for (int col = 0; col < target->w; ++col) {
+            const Uint32 v = p[col];
+            p[col] =
+                high[v >> 24] | red[(v >> 16) & 0xFF] | green[(v >> 8) & 0xFF] | blue[v & 0xFF];
+        }
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    return true;
+}
+
+void Renderer::PlayQuad(const Op& op, const Planned& plan) {
+    SDL_Texture* texture = plan.texture;
+    const SDL_BlendMode blend = op.blend;
+    const SDL_Color c = ToSdl(op.color);
+    ++quads;
+    switch (plan.kind) {
+        case Planned::Kind::None:
+            return;
+        case Planned::Kind::Fill: {
+            const SDL_Color& t = *op.uniform;
+            const SDL_Color fill{Modulate(t.r, c.r), Modulate(t.g, c.g), Modulate(t.b, c.b),
+                                 Modulate(t.a, c.a)};
+            if (blend == SDL_BLENDMODE_BLEND && !op.clipped && FillWhole(plan.at, fill)) return;
+            SDL_SetRenderDrawBlendMode(sdl, blend);
+            SDL_SetRenderDrawColor(sdl, fill.r, fill.g, fill.b, fill.a);
+            SDL_RenderFillRectF(sdl, &plan.at);
+            return;
+        }
+        case Planned::Kind::Copy:
+        case Planned::Kind::CopyEx:
+            SDL_SetTextureBlendMode(texture, blend);
+            SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(texture, c.a);
+            if (plan.kind == Planned::Kind::Copy) {
+                SDL_RenderCopyF(sdl, texture, nullptr, &plan.at);
+            } else {
+                SDL_RenderCopyExF(sdl, texture, nullptr, &plan.at, plan.angle, nullptr, plan.flip);
             }
-            SDL_RenderCopyF(sdl, texture, nullptr, &at);
             return;
-        }
-        const SDL_FPoint centre{(p[0].x + p[2].x) / 2, (p[0].y + p[2].y) / 2};
-        const SDL_FRect at{centre.x - w / 2, centre.y - h / 2, w, h};
-        const double angle = std::atan2(u.y, u.x) * 180.0 / 3.14159265358979;
-        const SDL_RendererFlip flip = cross < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
-        if (SDL_Texture* turned = TurnedTexture(texture, w, h, angle, flip)) {
-            // Its turned picture, made while the angle and size held: a plain copy.
-            SDL_SetTextureBlendMode(turned, blend);
-            SDL_SetTextureColorMod(turned, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(turned, c.a);
-            int tw = 0, th = 0;
-            SDL_QueryTexture(turned, nullptr, nullptr, &tw, &th);
-            float sx = 1, sy = 1;
-            SDL_RenderGetScale(sdl, &sx, &sy);
-            const float bw = static_cast<float>(tw) / sx, bh = static_cast<float>(th) / sy;
-            const SDL_FRect box{centre.x - bw / 2, centre.y - bh / 2, bw, bh};
-            SDL_RenderCopyF(sdl, turned, nullptr, &box);
-            return;
-        }
-        SDL_RenderCopyExF(sdl, texture, nullptr, &at, angle, nullptr, flip);
-        return;
+        case Planned::Kind::Geometry:
+            break;
     }
 
     // SDL's software rasteriser overflows on large triangles, so a skewed quad is drawn as a
     // grid of small ones, between its four corners (a swung door's is not a parallelogram).
     // The tint goes on the vertices here.
+    SDL_FPoint p[4];
+    for (int i = 0; i < 4; ++i)
+        p[i] = {op.corners[i].x, CanvasHeight - op.corners[i].y};
+    const SDL_FPoint u{p[2].x - p[1].x, p[2].y - p[1].y};
+    const SDL_FPoint v{p[0].x - p[1].x, p[0].y - p[1].y};
+    const float w = std::hypot(u.x, u.y), h = std::hypot(v.x, v.y);
+    SDL_SetTextureBlendMode(texture, blend);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     const int cells = std::clamp(static_cast<int>(std::max(w, h) / 128) + 1, 1, 16);
@@ -466,9 +646,13 @@ SDL_Texture* Renderer::TurnedTexture(SDL_Texture* texture, float w, float h, dou
                        w * sx, h * sy};
     SDL_RenderCopyExF(sdl, texture, nullptr, &at, angle, nullptr, flip);
     SDL_SetRenderTarget(sdl, target);
-    SDL_RenderSetScale(sdl, sx, sy);
-    SDL_RenderSetViewport(sdl, &viewport);
-    SDL_RenderSetClipRect(sdl, clipped ? &clip : nullptr);
+    // Back on the window SDL restores its scale, viewport and clip as they were; a texture
+    // target starts afresh. (The clip is set again for every op.)
+    if (target) {
+        SDL_RenderSetScale(sdl, sx, sy);
+        SDL_RenderSetViewport(sdl, &viewport);
+        SDL_RenderSetClipRect(sdl, clipped ? &clip : nullptr);
+    }
     turned.emplace(key, TurnedEntry{made, plays});
     return made;
 }
@@ -490,25 +674,10 @@ void Renderer::PushClip(const Engine::SceneObject& viewport) {
         rect = both;
     }
     clips.push_back(rect);
-    if (rect.w > 0 && rect.h > 0) {
-        Op op;
-        op.kind = Op::Kind::Clip;
-        op.clip = rect;
-        ops.push_back(op);
-    }
 }
 
 void Renderer::PopClip() {
     clips.pop_back();
-    Op op;
-    if (clips.empty()) {
-        op.kind = Op::Kind::NoClip;
-        ops.push_back(op);
-    } else if (clips.back().w > 0 && clips.back().h > 0) {
-        op.kind = Op::Kind::Clip;
-        op.clip = clips.back();
-        ops.push_back(op);
-    }
 }
 
 void Renderer::DrawImage(const Engine::Image& image) {
@@ -758,9 +927,12 @@ void Renderer::Gather(Engine::World& world) {
         viewports.insert(viewport ? viewport : &view->Owner());
     }
     clips.clear();
+    const Uint64 t0 = SDL_GetPerformanceCounter();
     ReleaseSprites();
     TakeFinishedPictures(false);
     Preload(world.Root());
+    const Uint64 t1 = SDL_GetPerformanceCounter();
+    timing.preload = Ms(t0, t1);
     DrawObject(world.Root());
     clips.clear();
     world.SetPicturesPending(!batches.empty() || texturesWaiting);
@@ -803,33 +975,293 @@ void Renderer::ReleaseSprites() {
     }
 }
 
-void Renderer::Play() {
+void Renderer::TakeTargetState() {
+    SDL_RenderGetScale(sdl, &scaleX, &scaleY);
+    SDL_GetRendererOutputSize(sdl, &targetW, &targetH);
+}
+
+void Renderer::SetClip(const Op& op, const SDL_Rect* within) {
+    if (!within) {
+        SDL_RenderSetClipRect(sdl, op.clipped ? &op.clip : nullptr);
+        return;
+    }
+    // SDL takes a clip's corner and size times the scale, each rounded down: the op's own
+    // clip must land on the same pixels as when the frame is drawn whole, so the two are
+    // cut in target pixels and given to SDL at a scale of one.
+    const auto pixels = [this](const SDL_Rect& r) {
+        return SDL_Rect{static_cast<int>(std::floor(r.x * static_cast<double>(scaleX))),
+                        static_cast<int>(std::floor(r.y * static_cast<double>(scaleY))),
+                        static_cast<int>(std::floor(r.w * static_cast<double>(scaleX))),
+                        static_cast<int>(std::floor(r.h * static_cast<double>(scaleY)))};
+    };
+    SDL_Rect both = pixels(*within);
+    if (op.clipped) {
+        const SDL_Rect own = pixels(op.clip);
+        if (!SDL_IntersectRect(&own, &both, &both)) both = {0, 0, 0, 0};
+    }
+    SDL_RenderSetScale(sdl, 1, 1);
+    SDL_RenderSetClipRect(sdl, &both);
+    SDL_RenderSetScale(sdl, scaleX, scaleY);
+}
+
+SDL_Rect Renderer::Box(const Op& op) const {
+    float minX = op.corners[0].x, maxX = minX, minY = op.corners[0].y, maxY = minY;
+    for (const Engine::Vec2& c : op.corners) {
+        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+    }
+    // Three target pixels around it: the copy's rounding, a kept turned picture's border,
+    // SDL's own turned copy's.
+    const int mx = static_cast<int>(std::ceil(3 / std::max(scaleX, 0.01f))) + 1;
+    const int my = static_cast<int>(std::ceil(3 / std::max(scaleY, 0.01f))) + 1;
+    SDL_Rect box{static_cast<int>(std::floor(minX)) - mx,
+                 static_cast<int>(std::floor(CanvasHeight - maxY)) - my, 0, 0};
+    box.w = static_cast<int>(std::ceil(maxX)) + mx - box.x;
+    box.h = static_cast<int>(std::ceil(CanvasHeight - minY)) + my - box.y;
+    if (op.clipped) {
+        SDL_Rect clip{op.clip.x - mx, op.clip.y - my, op.clip.w + 2 * mx, op.clip.h + 2 * my};
+        if (!SDL_IntersectRect(&box, &clip, &box)) box = {0, 0, 0, 0};
+    }
+    return box;
+}
+
+bool Renderer::FindDamage() {
+    damage.clear();
+    constexpr int CanvasWidth = static_cast<int>(Engine::World::ReferenceSize.x);
+    const SDL_Rect canvas{0, 0, CanvasWidth, static_cast<int>(CanvasHeight)};
+    constexpr std::size_t MostRects = 8;
+    auto add = [&](const Op& op) {
+        SDL_Rect box = Box(op);
+        if (!SDL_IntersectRect(&box, &canvas, &box)) return;
+        // Rectangles that touch or nearly do become one.
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (std::size_t i = 0; i < damage.size(); ++i) {
+                const SDL_Rect near{damage[i].x - 16, damage[i].y - 16, damage[i].w + 32,
+                                    damage[i].h + 32};
+                if (SDL_HasIntersection(&near, &box)) {
+                    SDL_UnionRect(&damage[i], &box, &box);
+                    damage.erase(damage.begin() + static_cast<std::ptrdiff_t>(i));
+                    merged = true;
+                    break;
+                }
+            }
+        }
+        damage.push_back(box);
+        if (damage.size() > MostRects) {
+            for (std::size_t i = 1; i < damage.size(); ++i)
+                SDL_UnionRect(&damage[0], &damage[i], &damage[0]);
+            damage.resize(1);
+        }
+    };
+    // The lists are walked side by side; where they part, a few ops ahead on either side are
+    // looked at for the place they meet again (an op shown, hidden or changed). What is
+    // matched keeps its order in both, so a pixel outside every changed op's box is drawn by
+    // the same ops in the same order as before.
+    constexpr std::size_t Ahead = 16;
+    std::size_t i = 0, j = 0;
+    const std::size_t n = lastOps.size(), m = ops.size();
+    while (i < n && j < m) {
+        if (lastOps[i] == ops[j]) {
+            ++i, ++j;
+            continue;
+        }
+        std::size_t skipOld = 0, skipNew = 0;
+        for (std::size_t k = 1; k <= Ahead; ++k) {
+            if (i + k < n && lastOps[i + k] == ops[j]) {
+                skipOld = k;
+                break;
+            }
+            if (j + k < m && lastOps[i] == ops[j + k]) {
+                skipNew = k;
+                break;
+            }
+        }
+        if (skipOld == 0 && skipNew == 0) {
+            add(lastOps[i++]);
+            add(ops[j++]);
+            continue;
+        }
+        for (; skipOld > 0; --skipOld)
+            add(lastOps[i++]);
+        for (; skipNew > 0; --skipNew)
+            add(ops[j++]);
+    }
+    for (; i < n; ++i)
+        add(lastOps[i]);
+    for (; j < m; ++j)
+        add(ops[j]);
+    long long area = 0;
+    for (const SDL_Rect& r : damage)
+        area += static_cast<long long>(r.w) * r.h;
+    // Past half the canvas a whole frame costs no more.
+    return area * 2 < static_cast<long long>(canvas.w) * canvas.h;
+}
+
+bool Renderer::HidesAll(const Op& op) const {
+    if (!op.uniform || op.uniform->a != 255 || op.color.a < 1 || op.clipped ||
+        op.blend != SDL_BLENDMODE_BLEND)
+        return false;
+    float minX = op.corners[0].x, maxX = minX, minY = op.corners[0].y, maxY = minY;
+    for (const Engine::Vec2& c : op.corners) {
+        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+    }
+    // Unturned, over the whole canvas.
+    return op.corners[1].x == op.corners[0].x && op.corners[2].y == op.corners[1].y && minX <= 0 &&
+           minY <= 0 && maxX >= Engine::World::ReferenceSize.x && maxY >= CanvasHeight;
+}
+
+SDL_Surface* Renderer::TargetSurface() const {
+    if (!software || SDL_GetRenderTarget(sdl)) return nullptr;
+    if (targetSurface) return targetSurface;
+    SDL_Window* window = SDL_RenderGetWindow(sdl);
+    return window ? SDL_GetWindowSurface(window) : nullptr;
+}
+
+void Renderer::Play(bool mayLayer) {
     quads = 0;
-    SDL_RenderSetClipRect(sdl, nullptr);
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);
-    for (const Op& op : ops) {
-        switch (op.kind) {
-            case Op::Kind::Quad:
-                PlayQuad(op);
-                break;
-            case Op::Kind::Clip:
-                SDL_RenderSetClipRect(sdl, &op.clip);
-                break;
-            case Op::Kind::NoClip:
-                SDL_RenderSetClipRect(sdl, nullptr);
-                break;
+    damagePixels.clear();
+    TakeTargetState();
+    ++plays;
+    // Ops in common with the last frame, from the first on.
+    std::size_t prefix = 0;
+    if (drawn) {
+        while (prefix < ops.size() && prefix < lastOps.size() && ops[prefix] == lastOps[prefix])
+            ++prefix;
+    }
+    // A fade that has come to black hides everything under it: what was kept goes before
+    // the next level's pictures come in (the kept picture is no use to the next room).
+    if (!ops.empty() && HidesAll(ops.back())) {
+        if (layer) SDL_FreeSurface(layer);
+        layer = nullptr;
+        layerOps.clear();
+        mayLayer = false;
+    }
+    SDL_Surface* target = mayLayer ? TargetSurface() : nullptr;
+    const bool layerFits = target && layer && layer->w == target->w && layer->h == target->h &&
+                           layer->format->format == target->format->format;
+    // SDL's software renderer draws into the target's pixels when its commands are flushed;
+    // between flushes they can be copied (its clip is set again for the next commands).
+    auto copy = [this](SDL_Surface* from, SDL_Surface* to) {
+        SDL_RenderFlush(sdl);
+        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+        SDL_GetSurfaceBlendMode(from, &mode);
+        SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+        SDL_SetClipRect(to, nullptr);
+        SDL_BlitSurface(from, nullptr, to, nullptr);
+        SDL_SetSurfaceBlendMode(from, mode);
+    };
+    std::size_t start = 0;
+    // A kept picture with fewer ops than the two last frames had in common is made again.
+    const bool grown = target && prefix == lastPrefix && prefix > layerOps.size();
+    if (layerFits && !grown && !layerOps.empty() && layerOps.size() <= ops.size() &&
+        std::equal(layerOps.begin(), layerOps.end(), ops.begin())) {
+        // What lies under the change is as it was when kept: copied, not drawn.
+        copy(layer, target);
+        start = layerOps.size();
+        layerUsed = plays;
+    } else {
+        SDL_RenderSetClipRect(sdl, nullptr);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        // The second whole frame in a row that changed above the same ops (a fade, a
+        // moving overlay) keeps the picture of those for the next ones.
+        if (target && prefix > 0 && prefix == lastPrefix) {
+            for (; start < prefix; ++start) {
+                const Planned plan = Plan(ops[start]);
+                SetClip(ops[start], nullptr);
+                PlayQuad(ops[start], plan);
+            }
+            if (!layerFits) {
+                if (layer) SDL_FreeSurface(layer);
+                layer = SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32,
+                                                       target->format->format);
+            }
+            if (layer) {
+                copy(target, layer);
+                layerOps.assign(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(prefix));
+                layerUsed = plays;
+            }
         }
     }
+    if (mayLayer) lastPrefix = prefix;
+    for (std::size_t i = start; i < ops.size(); ++i) {
+        const Planned plan = Plan(ops[i]);
+        SetClip(ops[i], nullptr);
+        PlayQuad(ops[i], plan);
+    }
     SDL_RenderSetClipRect(sdl, nullptr);
+    // A kept picture not used for a second goes.
+    if (layer && plays - layerUsed > 60) {
+        SDL_FreeSurface(layer);
+        layer = nullptr;
+        layerOps.clear();
+    }
     lastOps.swap(ops);
     drawn = true;
     // Turned pictures not drawn in the last two frames drawn go: an angle that keeps
     // changing makes a new one every frame.
-    ++plays;
     for (auto it = turned.begin(); it != turned.end();) {
-        if (plays - it->second.lastPlay > 2) {
+        if (plays - it->second.lastPlay > 1) {
+            SDL_DestroyTexture(it->second.texture);
+            it = turned.erase(it);
+        } else {
+            it->second.inWhole = true;
+            ++it;
+        }
+    }
+}
+
+void Renderer::PlayDamage() {
+    quads = 0;
+    ++plays;
+    const int outW = targetW, outH = targetH;
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(sdl, &viewport);
+    damagePixels.clear();
+    for (const SDL_Rect& rect : damage) {
+        // The black behind, then every op that reaches into the rectangle, in order, each
+        // within both its own clip and the rectangle.
+        SDL_RenderSetClipRect(sdl, &rect);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        const SDL_FRect behind{static_cast<float>(rect.x - 2), static_cast<float>(rect.y - 2),
+                               static_cast<float>(rect.w + 4), static_cast<float>(rect.h + 4)};
+        SDL_RenderFillRectF(sdl, &behind);
+        for (const Op& op : ops) {
+            const SDL_Rect box = Box(op);
+            if (!SDL_HasIntersection(&box, &rect)) continue;
+            const Planned plan = Plan(op);
+            // An op that would not clip exactly lies wholly inside (see DrawIfChanged).
+            SetClip(op, ClipsExactly(op, plan) ? &rect : nullptr);
+            PlayQuad(op, plan);
+        }
+        // On the target, generously: the viewport's offset and the scale's rounding.
+        const float vx = static_cast<float>(viewport.x) * scaleX;
+        const float vy = static_cast<float>(viewport.y) * scaleY;
+        SDL_Rect pixels{static_cast<int>(std::floor(vx + static_cast<float>(rect.x) * scaleX)) - 2,
+                        static_cast<int>(std::floor(vy + static_cast<float>(rect.y) * scaleY)) - 2,
+                        0, 0};
+        pixels.w = static_cast<int>(std::ceil(vx + static_cast<float>(rect.x + rect.w) * scaleX)) +
+                   2 - pixels.x;
+        pixels.h = static_cast<int>(std::ceil(vy + static_cast<float>(rect.y + rect.h) * scaleY)) +
+                   2 - pixels.y;
+        const SDL_Rect output{0, 0, outW, outH};
+        if (SDL_IntersectRect(&pixels, &output, &pixels)) damagePixels.push_back(pixels);
+    }
+    SDL_RenderSetClipRect(sdl, nullptr);
+    lastOps.swap(ops);
+    if (layer && plays - layerUsed > 60) {
+        SDL_FreeSurface(layer);
+        layer = nullptr;
+        layerOps.clear();
+    }
+    // Only what this frame made goes when unused: the ops that did not change still show
+    // what the last whole frame drew.
+    for (auto it = turned.begin(); it != turned.end();) {
+        if (!it->second.inWhole && plays - it->second.lastPlay > 1) {
             SDL_DestroyTexture(it->second.texture);
             it = turned.erase(it);
         } else {
@@ -839,23 +1271,72 @@ void Renderer::Play() {
 }
 
 void Renderer::Draw(Engine::World& world) {
+    const Uint64 t0 = SDL_GetPerformanceCounter();
     Gather(world);
     // A picture drawn on request (a screenshot) is whole.
     while (!batches.empty() || texturesWaiting) {
         WaitForPictures();
         Gather(world);
     }
+    const Uint64 t1 = SDL_GetPerformanceCounter();
     Play();
+    timing.gather = Ms(t0, t1) - timing.preload;
+    timing.play = Ms(t1, SDL_GetPerformanceCounter());
 }
 
 bool Renderer::DrawIfChanged(Engine::World& world) {
+    const Uint64 t0 = SDL_GetPerformanceCounter();
     Gather(world);
+    const Uint64 t1 = SDL_GetPerformanceCounter();
+    timing.gather = Ms(t0, t1) - timing.preload;
+    timing.play = 0;
+    struct PlayTime {
+        Timing& timing;
+        Uint64 from = SDL_GetPerformanceCounter();
+        ~PlayTime() { timing.play = Ms(from, SDL_GetPerformanceCounter()); }
+    } playTime{timing};
     // A room is never shown half drawn: the last whole picture stays until its sprites are in.
     if (!batches.empty() || texturesWaiting) return false;
-    // A texture made in this gathering may sit where a freed one was, so equal pointers
-    // prove nothing then.
-    if (drawn && !texturesMade && ops == lastOps) return false;
-    Play();
+    // Ops name their textures by serial, so a texture made where a freed one was differs.
+    if (drawn && ops == lastOps) {
+        damagePixels.clear();
+        return false;
+    }
+    TakeTargetState();
+    if (!drawn || !software || !FindDamage()) {
+        Play(drawn);
+        return true;
+    }
+    // A part is redrawn only where every op reaching into it draws the same pixels clipped
+    // to it: ops that clip exactly, and ops wholly inside (which the part does not cut). A
+    // part grows to take in the others, a few times at most.
+    constexpr int CanvasArea = static_cast<int>(Engine::World::ReferenceSize.x * CanvasHeight);
+    for (SDL_Rect& rect : damage) {
+        bool grown = true;
+        for (int round = 0; grown; ++round) {
+            grown = false;
+            for (const Op& op : ops) {
+                const SDL_Rect box = Box(op);
+                if (!SDL_HasIntersection(&box, &rect)) continue;
+                SDL_Rect both;
+                SDL_IntersectRect(&box, &rect, &both);
+                const bool inside =
+                    both.x == box.x && both.y == box.y && both.w == box.w && both.h == box.h;
+                if (inside || ClipsExactly(op, Plan(op))) continue;
+                if (round == 3) {
+                    Play(true);
+                    return true;
+                }
+                SDL_UnionRect(&rect, &box, &rect);
+                grown = true;
+            }
+            if (static_cast<long long>(rect.w) * rect.h * 2 > CanvasArea) {
+                Play(true);
+                return true;
+            }
+        }
+    }
+    PlayDamage();
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -452,6 +454,212 @@ TEST_F(RenderTest, DrawsAgainOnlyWhenThePictureChanges) {
     Draw();
     EXPECT_FALSE(renderer->DrawIfChanged(*world));
     ExpectColor(AtWorld(320, 300), 255, 0, 0, "Draw leaves the picture in place");
+}
+
+TEST_F(RenderTest, AFrameRedrawnWhereItChangedHoldsTheWholeFramesPixels) {
+    // Pictures with detail (so that stretching them shows), drawn larger than they are.
+    std::ofstream(root / "Sprites/room.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='90' height='160'>"
+           "<rect width='90' height='160' fill='#203040'/><circle cx='45' cy='60' r='30' "
+           "fill='#c08020'/><rect x='10' y='110' width='70' height='8' fill='#e0e0e0'/></svg>";
+    std::ofstream(root / "Sprites/card.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='40'>"
+           "<rect width='30' height='40' rx='6' fill='#f0f0f0' fill-opacity='0.8'/>"
+           "<path d='M5 35 L15 5 L25 35 Z' fill='#a02020'/></svg>";
+    Engine::Image& room =
+        Box(world->Root(), "Room", {540, 960}, {1080, 1920}, {1, 1, 1, 1}, "Sprites/room");
+    Engine::Image& card =
+        Box(world->Root(), "Card", {300, 700}, {120, 160}, {1, 1, 1, 1}, "Sprites/card");
+    Engine::Image& other =
+        Box(world->Root(), "Other", {360, 760}, {120, 160}, {1, 1, 1, 0.7f}, "Sprites/card");
+    Engine::Image& panel = Box(world->Root(), "Panel", {800, 1400}, {300, 200}, {0, 0.5f, 0, 0.6f});
+    panel.sprite = nullptr;  // a plain rectangle of its colour
+    Engine::Image& turned =
+        Box(world->Root(), "Turned", {700, 600}, {100, 130}, {1, 1, 1, 1}, "Sprites/card");
+    turned.Owner().Rect().SetLocalRotation(20);
+    Engine::Image& view = Box(world->Root(), "View", {540, 300}, {600, 300}, {0, 0, 0.3f, 1});
+    auto& scroll = view.Owner().AddComponent<Engine::ScrollView>();
+    Engine::Image& content =
+        Box(view.Owner(), "Content", {300, 150}, {700, 200}, {1, 1, 1, 1}, "Sprites/room");
+    scroll.content = &content.Owner();
+    Engine::Image& inView =
+        Box(view.Owner(), "InView", {300, 150}, {90, 120}, {1, 1, 1, 1}, "Sprites/card");
+    Engine::SceneObject& label = world->Root().AddChild("Label");
+    label.Rect().SetAnchorMin({0, 0});
+    label.Rect().SetAnchorMax({0, 0});
+    label.Rect().SetSizeDelta({600, 100});
+    label.Rect().SetAnchoredPosition({540, 1700});
+    auto& text = label.AddComponent<Engine::Text>();
+    text.text = "Twelve";
+    text.fontSize = 60;
+    Engine::Image& shade =
+        Box(world->Root(), "Shade", {540, 960}, {1080, 1920}, {0.1f, 0.2f, 0.9f, 0.2f});
+    shade.sprite = nullptr;
+    shade.Owner().SetActive(false);
+
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Change> changes = {
+        {"moved a little",
+         [&] {
+             card.Owner().Rect().SetAnchoredPosition({303.4f, 701.7f});
+         }},
+        {"moved under the other",
+         [&] {
+             card.Owner().Rect().SetAnchoredPosition({340, 740});
+         }},
+        {"tinted",
+         [&] {
+             other.color = {1, 0.5f, 0.5f, 0.9f};
+         }},
+        {"hidden", [&] { other.Owner().SetActive(false); }},
+        {"shown", [&] { other.Owner().SetActive(true); }},
+        {"turned further", [&] { turned.Owner().Rect().SetLocalRotation(27.5f); }},
+        {"turned moved",
+         [&] {
+             turned.Owner().Rect().SetAnchoredPosition({720.3f, 610});
+         }},
+        {"additive", [&] { card.material = "additive"; }},
+        {"grown",
+         [&] {
+             card.Owner().Rect().SetSizeDelta({131.3f, 170.6f});
+         }},
+        {"panel faded", [&] { panel.color.a = 0.3f; }},
+        {"text changed", [&] { text.text = "Thirteen"; }},
+        {"inside the view moved",
+         [&] {
+             inView.Owner().Rect().SetAnchoredPosition({320, 160});
+         }},
+        {"inside the view to its edge",
+         [&] {
+             inView.Owner().Rect().SetAnchoredPosition({580, 60});
+         }},
+        {"content scrolled",
+         [&] {
+             content.Owner().Rect().SetAnchoredPosition({250, 140});
+         }},
+        {"view moved",
+         [&] {
+             view.Owner().Rect().SetAnchoredPosition({560, 320});
+         }},
+        {"half off the canvas",
+         [&] {
+             card.Owner().Rect().SetAnchoredPosition({20, 1900});
+         }},
+        {"room tinted",
+         [&] {
+             room.color = {0.8f, 0.9f, 1, 1};
+         }},
+        {"two things at once",
+         [&] {
+             card.Owner().Rect().SetAnchoredPosition({500, 200});
+             panel.Owner().Rect().SetAnchoredPosition({810, 1390});
+         }},
+        // A shade fading over everything: the picture under it is kept from the second
+        // frame on, and given up when something under it changes.
+        {"shade shown", [&] { shade.Owner().SetActive(true); }},
+        {"shade darker", [&] { shade.color.a = 0.4f; }},
+        {"shade darker still", [&] { shade.color.a = 0.5f; }},
+        {"shade darkest", [&] { shade.color.a = 0.6f; }},
+        {"under the shade moved",
+         [&] {
+             card.Owner().Rect().SetAnchoredPosition({520, 220});
+         }},
+        {"shade lighter", [&] { shade.color.a = 0.3f; }},
+        {"shade lighter still", [&] { shade.color.a = 0.1f; }},
+        {"shade opaque", [&] { shade.color.a = 1; }},
+        {"under the opaque shade moved",
+         [&] {
+             card.Owner().Rect().SetAnchoredPosition({530, 230});
+         }},
+        {"shade clearing", [&] { shade.color.a = 0.5f; }},
+        {"shade clearing more", [&] { shade.color.a = 0.4f; }},
+        {"shade clearing still more", [&] { shade.color.a = 0.2f; }},
+        {"under the shade tinted",
+         [&] {
+             room.color = {1, 1, 1, 1};
+         }},
+        {"shade gone", [&] { shade.Owner().SetActive(false); }},
+    };
+    // The same world drawn by two renderers on two canvases of a window's size: one redraws
+    // where the frame changed, the other draws every frame whole.
+    // Windows of the canvas's shape at three scales, and one letterboxed as a window is.
+    const std::vector<std::pair<int, int>> windows = {
+        {1080, 1920}, {540, 960}, {399, 710}, {700, 1000}};
+    for (const auto& [w, h] : windows) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const Frontend::Letterbox box =
+            Frontend::Letterbox::Fit(static_cast<float>(w), static_cast<float>(h));
+        const float scale = box.scale;
+        const SDL_Rect viewport{static_cast<int>(std::lround(box.x / scale)),
+                                static_cast<int>(std::lround(box.y / scale)), 1080, 1920};
+        struct Target {
+            SDL_Surface* surface = nullptr;
+            SDL_Renderer* sdl = nullptr;
+            std::unique_ptr<Frontend::Renderer> renderer;
+        };
+        Target part, whole;
+        for (Target* t : {&part, &whole}) {
+            t->surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            t->sdl = SDL_CreateSoftwareRenderer(t->surface);
+            ASSERT_TRUE(t->sdl);
+            SDL_RenderSetScale(t->sdl, scale, scale);
+            SDL_RenderSetViewport(t->sdl, &viewport);
+            t->renderer = std::make_unique<Frontend::Renderer>(t->sdl, fonts);
+            // Told its surface, one keeps pictures under a fade and fades by itself; the
+            // other draws through SDL alone.
+            if (t == &part) t->renderer->SetTargetSurface(t->surface);
+            Frontend::PictureOptions pictures;
+            pictures.scale = scale;
+            t->renderer->SetPictureOptions(pictures);
+        }
+        auto same = [&]() {
+            int differ = 0;
+            for (int y = 0; y < h; ++y) {
+                const auto* a =
+                    static_cast<const Uint8*>(part.surface->pixels) + y * part.surface->pitch;
+                const auto* b =
+                    static_cast<const Uint8*>(whole.surface->pixels) + y * whole.surface->pitch;
+                for (int x = 0; x < w; ++x)
+                    differ += std::memcmp(a + 4 * x, b + 4 * x, 4) != 0;
+            }
+            return differ;
+        };
+        EXPECT_TRUE(part.renderer->DrawIfChanged(*world));
+        whole.renderer->Draw(*world);
+        EXPECT_EQ(same(), 0) << "the first frame";
+        int inPart = 0;
+        for (const Change& c : changes) {
+            c.change();
+            EXPECT_TRUE(part.renderer->DrawIfChanged(*world)) << c.what;
+            inPart += !part.renderer->LastDamage().empty();
+            whole.renderer->Draw(*world);
+            EXPECT_EQ(same(), 0) << c.what << ": pixels that differ";
+        }
+        EXPECT_GE(inPart, 8) << "frames drawn in part";
+        for (Target* t : {&part, &whole}) {
+            t->renderer.reset();
+            SDL_DestroyRenderer(t->sdl);
+            SDL_FreeSurface(t->surface);
+        }
+        // The next scale starts from the same scene.
+        card.Owner().Rect().SetAnchoredPosition({300, 700});
+        card.Owner().Rect().SetSizeDelta({120, 160});
+        card.material = "";
+        other.color = {1, 1, 1, 0.7f};
+        turned.Owner().Rect().SetLocalRotation(20);
+        turned.Owner().Rect().SetAnchoredPosition({700, 600});
+        panel.color.a = 0.6f;
+        panel.Owner().Rect().SetAnchoredPosition({800, 1400});
+        text.text = "Twelve";
+        inView.Owner().Rect().SetAnchoredPosition({300, 150});
+        content.Owner().Rect().SetAnchoredPosition({300, 150});
+        view.Owner().Rect().SetAnchoredPosition({540, 300});
+        room.color = {1, 1, 1, 1};
+        shade.color.a = 0.2f;
+    }
 }
 
 TEST(Letterbox, FitsTheCanvasAndMapsPointsBack) {

@@ -68,6 +68,23 @@ TEST_F(LevelRun, ShipsCabinChestNeedsTheLoggedHourAndTheSpyglassNeedsTheSignal) 
         ExpectLines(c, PlayLevel("Level_18", c.name, Replay(c)));
 }
 
+// The flags are hidden until the chest opens but known to the level from its start, so the
+// signal, once up, holds them still.
+TEST_F(LevelRun, ShipsCabinFlagsStayPutOnceTheSignalFlies) {
+    const std::string signal = TurnCrown(232) +
+                               "drag @FlagRed 150 830 0.5\nwait 0.6\n"
+                               "drag @FlagBlue 1000 830 0.5\nwait 2\n";
+    const std::string log =
+        PlayLevel("Level_18", "flags_after_signal",
+                  "wait 0.5\n" + signal + "drag @FlagRed 1000 830 0.5\nwait 1\n");
+    EXPECT_TRUE(Has(log, "Run action [flagsDone]"));
+    size_t drops = 0;
+    for (size_t at = log.find("Run action [flagDrop]"); at != std::string::npos;
+         at = log.find("Run action [flagDrop]", at + 1))
+        ++drops;
+    EXPECT_EQ(drops, 2u) << "a flag moved after the signal";
+}
+
 TEST_F(LevelRun, TowerStairTokenClimbsOnlyInTheCarvedOrder) {
     const std::string token =
         "wait 0.5\ntap @Tile_3\nwait 0.6\ntap @Tile_4\nwait 0.6\ntap @Tile_5\nwait 0.6\n"

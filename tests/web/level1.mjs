@@ -1,7 +1,8 @@
 // The web build in a phone-sized headless Chromium with a touch screen: from the main menu,
 // Level_1 played to its end by taps and one drag from the inventory bar at screen
 // positions; the progress kept over a reload; the game started again with the network
-// off; and Level_1's first picture compared with the desktop build's headless screenshot.
+// off; Level_1's music loop (Ogg) decoded and heard; and Level_1's first picture compared
+// with the desktop build's headless screenshot.
 //
 //   node level1.mjs SITE DESKTOP_SCREENSHOT
 //
@@ -102,10 +103,26 @@ async function main() {
 
 async function run(browser, url) {
   const context = await browser.newContext({ ...devices['Pixel 7'], locale: 'en-US' });
+  // What the page sends to the speakers, tapped before it gets there: SDL's audio node is
+  // connected to the context's destination, and an analyser is hung beside it.
+  await context.addInitScript(() => {
+    const connect = AudioNode.prototype.connect;
+    AudioNode.prototype.connect = function (target, ...rest) {
+      if (target instanceof AudioDestinationNode) {
+        const analyser = target.context.createAnalyser();
+        analyser.fftSize = 2048;
+        connect.call(this, analyser);
+        window.puzzleboxAnalysers = [...(window.puzzleboxAnalysers || []), analyser];
+      }
+      return connect.call(this, target, ...rest);
+    };
+  });
   const page = await context.newPage();
   let lines = [];
+  const everyLine = [];
   page.on('console', (m) => {
     lines.push(m.text());
+    everyLine.push(m.text());
     if (process.env.PUZZLEBOX_WEB_TEST_LOG) console.log('  | ' + m.text());
   });
   page.on('pageerror', (e) => {
@@ -171,7 +188,22 @@ async function run(browser, url) {
   // Level_1 by touch.
   await tap(MENU_CONTINUE);
   check(await waitLine('[shell] Loaded Prefab/Level/Level_1'), 'Continue opens Level_1');
+  check(await waitLine('[audio] Playing Music/Level_1 (loop)'), 'Level_1\'s music loop (Ogg) plays');
   await sleep(2.5);
+  // The tap's click is over: what is heard now is the loop.
+  const loudest = await page.evaluate(async () => {
+    let peak = 0;
+    for (let i = 0; i < 10; ++i) {
+      for (const analyser of window.puzzleboxAnalysers || []) {
+        const samples = new Float32Array(analyser.fftSize);
+        analyser.getFloatTimeDomainData(samples);
+        for (const v of samples) peak = Math.max(peak, Math.abs(v));
+      }
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    return peak;
+  });
+  check(loudest > 0.01, `the music is heard (peak ${loudest.toFixed(3)} of 1)`);
   const fps = await page.evaluate(() => new Promise((resolve) => {
     let n = 0;
     const start = performance.now();
@@ -274,7 +306,9 @@ async function run(browser, url) {
   } else {
     console.log('     (no desktop screenshot given: comparison skipped)');
   }
-  writeFileSync(path.join(outDir, 'console.txt'), lines.join('\n') + '\n');
+  const unloaded = everyLine.filter((l) => l.includes('Cannot load sound'));
+  check(unloaded.length === 0, 'every sound and music loop loads' + (unloaded.length ? ': ' + unloaded[0] : ''));
+  writeFileSync(path.join(outDir, 'console.txt'), everyLine.join('\n') + '\n');
   await context.close();
 
   // A browser that keeps nothing (no IndexedDB, as in some private modes): the game plays
