@@ -165,17 +165,6 @@ const Room kRooms[] = {
         {780, 820, "red"}}}}},
 };
 
-// The walkthrough's commands without comments and blank lines.
-std::vector<std::string> Commands(const std::string& replay) {
-    std::vector<std::string> out;
-    for (std::string line : Lines(replay)) {
-        line = line.substr(0, line.find('#'));
-        const auto end = line.find_last_not_of(" \t\r");
-        if (end != std::string::npos) out.push_back(line.substr(0, end + 1));
-    }
-    return out;
-}
-
 class ColourMarksRun : public LevelRun, public testing::WithParamInterface<Room> {};
 
 TEST_P(ColourMarksRun, EachColourHasAShapeOfItsOwnInGrey) {

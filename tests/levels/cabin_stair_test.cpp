@@ -78,11 +78,7 @@ TEST_F(LevelRun, ShipsCabinFlagsStayPutOnceTheSignalFlies) {
         PlayLevel("Level_18", "flags_after_signal",
                   "wait 0.5\n" + signal + "drag @FlagRed 1000 830 0.5\nwait 1\n");
     EXPECT_TRUE(Has(log, "Run action [flagsDone]"));
-    size_t drops = 0;
-    for (size_t at = log.find("Run action [flagDrop]"); at != std::string::npos;
-         at = log.find("Run action [flagDrop]", at + 1))
-        ++drops;
-    EXPECT_EQ(drops, 2u) << "a flag moved after the signal";
+    EXPECT_EQ(Count(log, "Run action [flagDrop]"), 2) << "a flag moved after the signal";
 }
 
 TEST_F(LevelRun, TowerStairTokenClimbsOnlyInTheCarvedOrder) {

@@ -59,27 +59,6 @@ void PrintTo(const Answer& a, std::ostream* out) {
     *out << "Level_" << a.level << ": " << a.tap << " before " << a.until;
 }
 
-// The walkthrough up to (not including) its first command starting with `until`.
-std::string WalkthroughUntil(int level, const std::string& until) {
-    std::string out;
-    for (std::string line :
-         Lines(ReadText(Content / "Replays" / ("Level_" + std::to_string(level) + ".replay")))) {
-        line = line.substr(0, line.find('#'));
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        if (line.starts_with(until)) return out;
-        out += line + "\n";
-    }
-    ADD_FAILURE() << "no command " << until << " in Level_" << level;
-    return out;
-}
-
-int Count(const std::string& log, const std::string& line) {
-    int n = 0;
-    for (const std::string& l : Lines(log))
-        n += l.find(line) != std::string::npos;
-    return n;
-}
-
 class GestureAnswers : public LevelRun, public testing::WithParamInterface<Answer> {};
 
 TEST_P(GestureAnswers, ATapOnWhatLooksTouchableAnswers) {

@@ -7,26 +7,6 @@ namespace {
 
 using namespace GameRun;
 
-// The walkthrough up to (not including) its first command starting with `until`.
-std::string WalkthroughUntil(int level, const std::string& until) {
-    std::string out;
-    for (std::string line :
-         Lines(ReadText(Content / "Replays" / ("Level_" + std::to_string(level) + ".replay")))) {
-        line = line.substr(0, line.find('#'));
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        if (line.starts_with(until)) break;
-        out += line + "\n";
-    }
-    return out;
-}
-
-int Count(const std::string& log, const std::string& line) {
-    int n = 0;
-    for (const std::string& l : Lines(log))
-        n += l.find(line) != std::string::npos;
-    return n;
-}
-
 using GestureFeedback = LevelRun;
 
 TEST_F(GestureFeedback, ATokenDraggedPastItsLastStepShakesWithASound) {

@@ -25,18 +25,6 @@ const StagePoint kPoints[] = {
     {19, 25, "hint_steps"}, {20, 9, "hint_banners"},
 };
 
-// The walkthrough's commands without comments and blank lines.
-std::vector<std::string> Commands(const std::string& replay) {
-    std::vector<std::string> out;
-    for (std::string line : Lines(replay)) {
-        line = line.substr(0, line.find('#'));
-        const auto end = line.find_last_not_of(" \t\r");
-        if (end == std::string::npos) continue;
-        out.push_back(line.substr(0, end + 1));
-    }
-    return out;
-}
-
 class HintStages : public LevelRun, public testing::WithParamInterface<StagePoint> {};
 
 TEST_P(HintStages, FollowTheWalkthrough) {

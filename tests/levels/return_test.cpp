@@ -47,18 +47,6 @@ void PrintTo(const KeptStep& step, std::ostream* out) {
     *out << "Level_" << step.level << " from " << step.until;
 }
 
-// The walkthrough's commands without comments and blank lines.
-std::vector<std::string> Commands(const std::string& replay) {
-    std::vector<std::string> out;
-    for (std::string line : Lines(replay)) {
-        line = line.substr(0, line.find('#'));
-        const auto end = line.find_last_not_of(" \t\r");
-        if (end == std::string::npos) continue;
-        out.push_back(line.substr(0, end + 1));
-    }
-    return out;
-}
-
 class ReturnKeeps : public LevelRun, public testing::WithParamInterface<KeptStep> {};
 
 TEST_P(ReturnKeeps, WhatIsDoneAndTheRestStillSolves) {

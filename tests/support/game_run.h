@@ -148,6 +148,38 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// How many lines of a log hold a text.
+inline int Count(const std::string& log, const std::string& text) {
+    int n = 0;
+    for (const std::string& line : Lines(log))
+        n += line.find(text) != std::string::npos;
+    return n;
+}
+
+// A replay's commands without comments and blank lines.
+inline std::vector<std::string> Commands(const std::string& replay) {
+    std::vector<std::string> out;
+    for (std::string line : Lines(replay)) {
+        line = line.substr(0, line.find('#'));
+        const auto end = line.find_last_not_of(" \t\r");
+        if (end != std::string::npos) out.push_back(line.substr(0, end + 1));
+    }
+    return out;
+}
+
+// A level's walkthrough up to (not including) its first command starting with `until`.
+inline std::string WalkthroughUntil(int level, const std::string& until) {
+    const std::string name = "Level_" + std::to_string(level);
+    std::string out;
+    for (const std::string& command :
+         Commands(ReadText(Content / "Replays" / (name + ".replay")))) {
+        if (command.starts_with(until)) return out;
+        out += command + "\n";
+    }
+    ADD_FAILURE() << "no command " << until << " in " << name;
+    return out;
+}
+
 class LevelRun : public testing::Test {
 protected:
     void SetUp() override {
