@@ -450,6 +450,30 @@ float Lerp(float a, float b, float t) {
 namespace {
 constexpr int kMaxHops = 8;    // transitions taken in one frame, at most
 constexpr int kMaxWraps = 16;  // loops of a looping clip whose events fire in one frame
+
+// The first transition out of `state` whose conditions hold, from any state first.
+const AnimatorController::Transition* DueTransition(const AnimatorController& c, int state,
+                                                    const Animator& animator,
+                                                    const std::unordered_set<std::string>& triggers,
+                                                    bool reachedEnd) {
+    const auto holds = [&](const AnimatorController::Transition& t) {
+        if (!t.trigger.empty() && !triggers.count(t.trigger)) return false;
+        if (t.onEnd && !reachedEnd) return false;
+        if (!t.floatName.empty()) {
+            const float v = animator.GetFloat(t.floatName);
+            if (t.greater ? !(v > t.threshold) : !(v < t.threshold)) return false;
+        }
+        return true;
+    };
+    for (const auto& t : c.anyState) {
+        if (t.to != state && holds(t)) return &t;
+    }
+    for (const auto& t : c.states[state].transitions) {
+        if (holds(t)) return &t;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 struct Animator::Impl {
@@ -670,21 +694,7 @@ bool Animator::Settled() const {
     const AnimatorController* c = m.Usable();
     if (!c || m.state < 0) return true;
     const AnimatorController::State& s = c->states[m.state];
-    const auto holds = [&](const AnimatorController::Transition& t) {
-        if (!t.trigger.empty() && !m.triggers.count(t.trigger)) return false;
-        if (t.onEnd && !m.reachedEnd) return false;
-        if (!t.floatName.empty()) {
-            const float v = GetFloat(t.floatName);
-            if (t.greater ? !(v > t.threshold) : !(v < t.threshold)) return false;
-        }
-        return true;
-    };
-    for (const auto& t : c->anyState) {
-        if (t.to != m.state && holds(t)) return false;
-    }
-    for (const auto& t : s.transitions) {
-        if (holds(t)) return false;
-    }
+    if (DueTransition(*c, m.state, *this, m.triggers, m.reachedEnd)) return false;
     if (speed * s.speed <= 0) return true;
     if (s.loop) return s.length <= 0 || (s.tracks.empty() && s.events.empty());
     return m.time >= s.length;
@@ -696,33 +706,10 @@ void Animator::Advance(float deltaTime) {
     if (m.asset != controller) Play("");
     const AnimatorController* c = m.Usable();
     if (!c || m.state < 0) return;
-    const auto holds = [&](const AnimatorController::Transition& t) {
-        if (!t.trigger.empty() && !m.triggers.count(t.trigger)) return false;
-        if (t.onEnd && !m.reachedEnd) return false;
-        if (!t.floatName.empty()) {
-            const float v = GetFloat(t.floatName);
-            if (t.greater ? !(v > t.threshold) : !(v < t.threshold)) return false;
-        }
-        return true;
-    };
     // Takes the first transition that holds, from any state first; true when one was taken.
     const auto transition = [&]() {
-        const AnimatorController::State& s = c->states[m.state];
-        const AnimatorController::Transition* taken = nullptr;
-        for (const auto& t : c->anyState) {
-            if (t.to != m.state && holds(t)) {
-                taken = &t;
-                break;
-            }
-        }
-        if (!taken) {
-            for (const auto& t : s.transitions) {
-                if (holds(t)) {
-                    taken = &t;
-                    break;
-                }
-            }
-        }
+        const AnimatorController::Transition* taken =
+            DueTransition(*c, m.state, *this, m.triggers, m.reachedEnd);
         if (!taken) return false;
         if (!taken->trigger.empty()) m.triggers.erase(taken->trigger);
         Play(c->states[taken->to].name);

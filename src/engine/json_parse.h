@@ -32,9 +32,10 @@ inline std::string Where(std::string_view text, std::size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-// Offset of the bracket that opens nesting level limit + 1, or npos.
-inline std::size_t TooDeepAt(std::string_view text, std::size_t limit) {
-    std::size_t depth = 0;
+// Calls f(offset, c) for each character of the text outside its strings; stops early when
+// f returns true, and gives that offset (npos when it never did).
+template <class F>
+std::size_t ScanOutsideStrings(std::string_view text, F f) {
     bool inString = false, escaped = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -47,33 +48,30 @@ inline std::size_t TooDeepAt(std::string_view text, std::size_t limit) {
                 inString = false;
         } else if (c == '"') {
             inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return i;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
+        } else if (f(i, c)) {
+            return i;
         }
     }
     return std::string_view::npos;
 }
 
+// Offset of the bracket that opens nesting level limit + 1, or npos.
+inline std::size_t TooDeepAt(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    return ScanOutsideStrings(text, [&](std::size_t, char c) {
+        if (c == '[' || c == '{') return ++depth > limit;
+        if ((c == ']' || c == '}') && depth > 0) --depth;
+        return false;
+    });
+}
+
 // How many objects ({...}) the text opens, strings left out.
 inline std::size_t CountObjects(std::string_view text) {
     std::size_t objects = 0;
-    bool inString = false, escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{') {
-            ++objects;
-        }
-    }
+    ScanOutsideStrings(text, [&](std::size_t, char c) {
+        objects += c == '{';
+        return false;
+    });
     return objects;
 }
 

@@ -26,6 +26,36 @@
 namespace Frontend {
 namespace {
 
+// Draws into a texture for its lifetime, then puts the renderer's target back as it was.
+// Back on the window SDL restores its scale, viewport and clip itself; a texture target
+// starts afresh, so they are set again. (The clip is set again for every op anyway.)
+class IntoTexture {
+public:
+    IntoTexture(SDL_Renderer* sdl, SDL_Texture* texture)
+        : sdl(sdl), target(SDL_GetRenderTarget(sdl)), clipped(SDL_RenderIsClipEnabled(sdl)) {
+        SDL_RenderGetScale(sdl, &sx, &sy);
+        SDL_RenderGetViewport(sdl, &viewport);
+        SDL_RenderGetClipRect(sdl, &clip);
+        SDL_SetRenderTarget(sdl, texture);
+    }
+    IntoTexture(const IntoTexture&) = delete;
+    IntoTexture& operator=(const IntoTexture&) = delete;
+    ~IntoTexture() {
+        SDL_SetRenderTarget(sdl, target);
+        if (!target) return;
+        SDL_RenderSetScale(sdl, sx, sy);
+        SDL_RenderSetViewport(sdl, &viewport);
+        SDL_RenderSetClipRect(sdl, clipped ? &clip : nullptr);
+    }
+
+private:
+    SDL_Renderer* sdl;
+    SDL_Texture* target;
+    bool clipped;
+    float sx = 1, sy = 1;
+    SDL_Rect viewport{}, clip{};
+};
+
 constexpr float CanvasHeight = Engine::World::ReferenceSize.y;
 
 Uint8 Channel(float v) {
@@ -439,25 +469,14 @@ SDL_Texture* Renderer::StretchedTexture(SDL_Texture* texture, int w, int h) {
     SDL_Texture* made =
         SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!made) return nullptr;
-    SDL_Texture* target = SDL_GetRenderTarget(sdl);
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(sdl, &sx, &sy);
-    SDL_Rect viewport, clip;
-    SDL_RenderGetViewport(sdl, &viewport);
-    SDL_RenderGetClipRect(sdl, &clip);
-    const bool clipped = SDL_RenderIsClipEnabled(sdl);
-    SDL_SetRenderTarget(sdl, made);
-    // The stretch SDL makes on the way: the picture alone, scaled linearly, into a picture of
-    // the copy's size.
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-    SDL_RenderCopy(sdl, texture, nullptr, nullptr);
-    SDL_SetRenderTarget(sdl, target);
-    if (target) {
-        SDL_RenderSetScale(sdl, sx, sy);
-        SDL_RenderSetViewport(sdl, &viewport);
-        SDL_RenderSetClipRect(sdl, clipped ? &clip : nullptr);
+    {
+        const IntoTexture into(sdl, made);
+        // The stretch SDL makes on the way: the picture alone, scaled linearly, into a picture
+        // of the copy's size.
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        SDL_RenderCopy(sdl, texture, nullptr, nullptr);
     }
     turned.emplace(key, TurnedEntry{made, plays});
     return made;
@@ -627,31 +646,20 @@ SDL_Texture* Renderer::TurnedTexture(SDL_Texture* texture, float w, float h, dou
         SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
     if (!made) return nullptr;
     // Turned as the copy would turn it, into a clear picture of its bounding box.
-    SDL_Texture* target = SDL_GetRenderTarget(sdl);
-    SDL_Rect viewport, clip;
-    SDL_RenderGetViewport(sdl, &viewport);
-    SDL_RenderGetClipRect(sdl, &clip);
-    const bool clipped = SDL_RenderIsClipEnabled(sdl);
-    SDL_SetRenderTarget(sdl, made);
-    SDL_RenderSetScale(sdl, 1, 1);
-    SDL_RenderSetViewport(sdl, nullptr);
-    SDL_RenderSetClipRect(sdl, nullptr);
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
-    SDL_RenderClear(sdl);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-    const SDL_FRect at{(static_cast<float>(bw) - w * sx) / 2, (static_cast<float>(bh) - h * sy) / 2,
-                       w * sx, h * sy};
-    SDL_RenderCopyExF(sdl, texture, nullptr, &at, angle, nullptr, flip);
-    SDL_SetRenderTarget(sdl, target);
-    // Back on the window SDL restores its scale, viewport and clip as they were; a texture
-    // target starts afresh. (The clip is set again for every op.)
-    if (target) {
-        SDL_RenderSetScale(sdl, sx, sy);
-        SDL_RenderSetViewport(sdl, &viewport);
-        SDL_RenderSetClipRect(sdl, clipped ? &clip : nullptr);
+    {
+        const IntoTexture into(sdl, made);
+        SDL_RenderSetScale(sdl, 1, 1);
+        SDL_RenderSetViewport(sdl, nullptr);
+        SDL_RenderSetClipRect(sdl, nullptr);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+        SDL_RenderClear(sdl);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        const SDL_FRect at{(static_cast<float>(bw) - w * sx) / 2,
+                           (static_cast<float>(bh) - h * sy) / 2, w * sx, h * sy};
+        SDL_RenderCopyExF(sdl, texture, nullptr, &at, angle, nullptr, flip);
     }
     turned.emplace(key, TurnedEntry{made, plays});
     return made;
